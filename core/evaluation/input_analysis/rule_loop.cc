@@ -30,7 +30,7 @@ constexpr double kWorthWatchingScore = 10.0;
 
 std::string_view q(std::string_view s) { return truncate_chars(s, kQuoted); }
 
-using match_engine::at_most_one;
+using match_engine::at_most_two;
 
 // The bot blocker's search on a User-Agent value: one finding for the first bot, if any.
 // This and the log helpers stay out of line, which keeps the loop's own code small.
@@ -131,7 +131,6 @@ void add_whole_text_set(RuleTable& table) {
     shared->set = shared->gate.set;
   }
   if (shared->set) {
-    shared->short_filters = match_engine::short_text_filters(patterns);
     shared->rows = std::move(patterns);
     for (std::size_t row = 0; row < rule_of_row.size(); ++row) {
       shared->rows_of_rule[rule_of_row[row]] |= std::uint64_t{1} << row;
@@ -188,7 +187,6 @@ void add_matching_row(const WholeTextSet& whole, std::size_t row, SetAnswer& ans
 // On a short text the rows' pre-filters and required literals are tested before the set's
 // pass.
 using match_engine::kShortText;
-static_assert(kShortText < match_engine::ShortTextFilters::kLengths);
 
 // The answer from the own expressions of `rows`, the only rows that matter.
 void ask_rows(const WholeTextSet& whole, std::string_view text, std::uint64_t rows,
@@ -205,42 +203,32 @@ void ask_rows(const WholeTextSet& whole, std::string_view text, std::uint64_t ro
 // A row that fails its pre-filters is reported by no rule behind the set (a rule's matches
 // are its rows that pass them, or rows of pieces of the text with the text's characters and
 // context and at most its length), and one without any of its required literals matches
-// nowhere. On a short text the rows of the wanted rules that pass both are the candidates;
-// a few of them are asked on their own in place of the set's passes (one that tells
-// whether any row matches, most texts: none, and one that tells which). A short text
-// without any character that a row's pre-filter names, though, nearly always leaves
-// several candidates and matches nothing: the set's first pass answers it before the
-// candidates are looked for.
+// nowhere. On a text of at most kLiteralText bytes the rows of the wanted rules that pass
+// their pre-filters are the candidates, and the literal search narrows them (on a short text
+// always, on a longer one when three or more are left); two or fewer answer by their own
+// expressions in place of the set's passes (one that tells whether any row matches, and one
+// that tells which), and after the search the set's second pass alone tells which of more
+// candidates match.
 void ask_whole_text_set(const WholeTextSet& whole, std::string_view text,
                         const rules::InputTraits& traits, std::uint16_t wanted,
                         SetAnswer& answer) {
-  const bool short_text = text.size() <= kShortText && !whole.rows.empty();
-  const bool named = short_text && traits.has_any(whole.short_filters.named_chars);
-  std::uint64_t candidates = 0;
-  auto find_candidates = [&] {
-    candidates = whole.short_filters.passing(text.size(), traits.context, traits,
-                                             whole.rows_of_rules[wanted & kAllRules]);
-    if (!at_most_one(candidates)) {
+  bool searched = false;
+  if (text.size() <= match_engine::kLiteralText && !whole.rows.empty()) {
+    std::uint64_t candidates = whole.gate.filters.passing(text.size(), traits.context, traits,
+                                                          whole.rows_of_rules[wanted & kAllRules]);
+    if ((text.size() <= kShortText ? candidates != 0 : !at_most_two(candidates)) &&
+        (candidates & whole.gate.literal_rows) != 0) {
       candidates = match_engine::admitted_by_literals(whole.gate, text, candidates);
+      searched = true;
     }
-  };
-  // Up to two candidates answer by their own expressions in place of the set's passes: the
-  // pass that tells the matching rows costs about two passes of one expression, and on a
-  // text with a named character the pass that tells whether any row matches finds one about
-  // as often as not.
-  const auto at_most_two = [](std::uint64_t rows) { return at_most_one(rows & (rows - 1)); };
-  if (named) {
-    find_candidates();
     if (at_most_two(candidates)) return ask_rows(whole, text, candidates, answer);
   }
   answer.rules = 0xFFFF;
   answer.rows_known = false;
-  const std::optional<bool> any = whole.set->any_match(text);
-  if (any == false) answer.rules = 0;
-  if (any != true) return;
-  if (short_text) {
-    if (!named) find_candidates();
-    if (at_most_two(candidates)) return ask_rows(whole, text, candidates, answer);
+  if (!searched) {
+    const std::optional<bool> any = whole.set->any_match(text);
+    if (any == false) answer.rules = 0;
+    if (any != true) return;
   }
   const auto rows = whole.set->matching(text);
   if (!rows) return;

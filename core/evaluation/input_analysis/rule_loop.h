@@ -41,7 +41,6 @@ struct WholeTextSet {
   // two rows or fewer are left, their own expressions answer in place of the set.
   std::vector<match_engine::Pattern> rows;
   match_engine::Gate gate;
-  match_engine::ShortTextFilters short_filters;
   std::array<std::uint64_t, rules::kRuleCount> rows_of_rule{};
   // Per set of registry indices (bit i: index i), the rows of those rules.
   std::vector<std::uint64_t> rows_of_rules;
