@@ -201,6 +201,11 @@ TEST(GetMatches, GateAndPieceTestAgreeWithTheRowsOnRandomTables) {
       ASSERT_EQ(matches_of_rows(patterns, text, context, traits, rows),
                 get_matches(patterns, text, context, traits))
           << sources.size() << " rows on [" << text << "] answered from the set's rows";
+      // Told that only rows among some holding the matching ones can match, the gate answers
+      // the same.
+      ASSERT_EQ(get_matches(patterns, text, context, traits, gate, {.rows = rows | rng()}),
+                get_matches(patterns, text, context, traits))
+          << sources.size() << " rows on [" << text << "] with the rows bounded";
       // Any rows, with the pre-filters from the lists or from the gate's bit sets.
       const std::uint64_t any_rows = rows | rng();
       std::vector<rules::PatternMatch> by_lists, by_gate;
