@@ -152,6 +152,11 @@ void add_whole_text_set(RuleTable& table) {
   for (Entry* entry : gated) {
     entry->whole_text_set = shared;
     entry->whole_text_test = entry->rule->whole_text_test();
+    if (entry->whole_text_test) {
+      const std::size_t index = static_cast<std::size_t>(entry - table.data());
+      shared->tested_rules |= static_cast<std::uint16_t>(1u << index);
+      shared->tests[index] = entry->whole_text_test;
+    }
     entry->answers_by_rows =
         entry->rule->answers_by_rows() && !entry->whole_text_test &&
         entry->rule->whole_text_rows(*entry->config).size() <= match_engine::kMaxGateRows;
@@ -168,12 +173,18 @@ struct SetAnswer {
   // Whether `rows` holds, per registry index, the rule's first 64 whole-text rows that
   // match somewhere in the text (bit i: its row i); left unset otherwise.
   bool rows_known = false;
+  // Whether `rows` holds only rows that pass their pre-filters for the text.
+  bool rows_filtered = false;
   std::array<std::uint64_t, rules::kRuleCount> rows;
+  // The rules for which the set speaks on the text, once worked out.
+  std::uint16_t spoken = 0;
+  bool spoken_known = false;
 };
 
-void start_known_rows(SetAnswer& answer) {
+void start_known_rows(SetAnswer& answer, bool filtered) {
   answer.rules = 0;
   answer.rows_known = true;
+  answer.rows_filtered = filtered;
   answer.rows.fill(0);
 }
 
@@ -188,10 +199,11 @@ void add_matching_row(const WholeTextSet& whole, std::size_t row, SetAnswer& ans
 // pass.
 using match_engine::kShortText;
 
-// The answer from the own expressions of `rows`, the only rows that matter.
+// The answer from the own expressions of `rows`, the only rows that matter: rows that pass
+// their pre-filters.
 void ask_rows(const WholeTextSet& whole, std::string_view text, std::uint64_t rows,
               SetAnswer& answer) {
-  start_known_rows(answer);
+  start_known_rows(answer, true);
   for (; rows != 0; rows &= rows - 1) {
     const auto row = static_cast<std::size_t>(std::countr_zero(rows));
     if (whole.rows[row].regex->is_match(text)) add_matching_row(whole, row, answer);
@@ -232,7 +244,7 @@ void ask_whole_text_set(const WholeTextSet& whole, std::string_view text,
   }
   const auto rows = whole.set->matching(text);
   if (!rows) return;
-  start_known_rows(answer);
+  start_known_rows(answer, false);
   for (std::size_t row : *rows) add_matching_row(whole, row, answer);
 }
 
@@ -245,36 +257,69 @@ void add_worth_watching(Lists& lists, const Entry& entry, RuleType value, std::u
   if (hit) lists.findings.push_back(Finding{{}, kWorthWatchingScore, value, input_type});
 }
 
+// The rules of `wanted` (the same for every call on one text) for which the set speaks on
+// `text`, worked out once per text.
+std::uint16_t spoken_for(const WholeTextSet& whole, std::string_view text,
+                         const rules::InputTraits& traits, std::uint16_t wanted,
+                         SetAnswer& answer) {
+  if (!answer.spoken_known) {
+    answer.spoken = wanted;
+    for (std::uint16_t tested = wanted & whole.tested_rules; tested != 0; tested &= tested - 1) {
+      const auto index = static_cast<std::size_t>(std::countr_zero(tested));
+      if (!whole.tests[index](text, traits)) {
+        answer.spoken &= static_cast<std::uint16_t>(~(1u << index));
+      }
+    }
+    answer.spoken_known = true;
+  }
+  return answer.spoken;
+}
+
 // Whether the rule of `entry` (registry index `index`), one of `wanted`, has no match in
-// `text` because no row of it behind the whole-text set matches anywhere there. Until the
-// set has answered for the text (`asked`), a short one that passes none of this rule's rows'
-// pre-filters is the same answer without the set's pass (a longer text nearly always passes
-// one).
+// `text` because no row of it behind the whole-text set matches anywhere there; `spoke`
+// tells whether the set speaks for the rule on the text. Until the set has answered for the
+// text (`asked`), a short one that passes none of this rule's rows' pre-filters is the same
+// answer without the set's pass (a longer text nearly always passes one). The set is asked
+// for the wanted rules it speaks for on the text.
 bool ruled_out_by_set(const Entry& entry, std::uint8_t index, std::string_view text,
                       const rules::InputTraits& traits, std::uint16_t wanted, SetAnswer& answer,
-                      bool& asked) {
-  if (!entry.whole_text_set || (entry.whole_text_test && !entry.whole_text_test(text))) {
-    return false;
-  }
+                      bool& asked, bool& spoke) {
+  if (!entry.whole_text_set) return false;
+  const WholeTextSet& whole = *entry.whole_text_set;
+  spoke = !entry.whole_text_test ||
+          ((spoken_for(whole, text, traits, wanted, answer) >> index) & 1);
+  if (!spoke) return false;
   if (!asked && text.size() < match_engine::PrefilterNeeds::kLengths && entry.row_needs &&
       !entry.row_needs->may_pass(text, traits)) {
     return true;
   }
   if (!asked) {
-    ask_whole_text_set(*entry.whole_text_set, text, traits, wanted, answer);
+    ask_whole_text_set(whole, text, traits, spoken_for(whole, text, traits, wanted, answer),
+                       answer);
     asked = true;
   }
   return !((answer.rules >> index) & 1);
 }
 
-// The rule's matches, and its finding appended when it has some; false when it has none. A
-// rule that answers by rows does so from the set's answer once the set has given it.
+// The rule's matches, and its finding appended when it has some; false when it has none.
+// Once the set has told the rows that match (`spoke` for the rule), a rule that answers by
+// rows does so from them, and one with a search of its own leaves the other rows out.
 bool add_finding(Lists& lists, const Entry& entry, RuleType value, std::uint8_t index,
                  std::string_view text, InputType input_type, const rules::InputTraits& traits,
-                 const SetAnswer& answer, bool asked, const Header* header) {
+                 const SetAnswer& answer, bool asked, bool spoke, const Header* header) {
   std::vector<PatternMatch>& matches = lists.matches;
   matches.clear();
-  if (entry.answers_by_rows && asked && answer.rows_known) {
+  const bool rows_told = spoke && asked && answer.rows_known;
+  if (rows_told && entry.answers_by_rows && answer.rows_filtered) {
+    // The loop has run the rule's guard and length test: its matches are these rows.
+    const WholeTextSet& whole = *entry.whole_text_set;
+    const std::size_t first = whole.first_row[index];
+    for (std::uint64_t rows = answer.rows[index]; rows != 0; rows &= rows - 1) {
+      const auto own = static_cast<std::size_t>(std::countr_zero(rows));
+      const match_engine::Pattern& row = whole.rows[first + own];
+      matches.push_back({row.id, row.level});
+    }
+  } else if (rows_told && (entry.answers_by_rows || entry.whole_text_test)) {
     entry.rule->matches_of_rows(*entry.config, text, traits, answer.rows[index], matches);
   } else {
     entry.rule->get_matches(*entry.config, text, traits, matches);
@@ -418,9 +463,10 @@ void Screen::run_kept(Lists& lists, std::string_view text, const rules::InputTra
     if (step.worth_watching) {
       add_worth_watching(lists, entry, step.value, step.index, text, input_type_, traits,
                          nullptr);
-    } else if (!ruled_out_by_set(entry, step.index, text, traits, kept.rules, answer, asked)) {
+    } else if (bool spoke = false; !ruled_out_by_set(entry, step.index, text, traits,
+                                                      kept.rules, answer, asked, spoke)) {
       add_finding(lists, entry, step.value, step.index, text, input_type_, traits, answer,
-                  asked, nullptr);
+                  asked, spoke, nullptr);
     }
   }
 }
@@ -483,12 +529,13 @@ void run_into(Lists& lists, std::string_view text, InputType input_type,
     // A length outside the rule's match lengths or a failed first test is the rule's own
     // answer of no matches, without the call; so is a text where no row of a rule behind the
     // whole-text set matches anywhere.
+    bool spoke = false;
     const bool skip =
         !entry.lengths.contains(text.size()) ||
         (entry.first_test && !entry.first_test(traits)) ||
-        ruled_out_by_set(entry, *index, text, traits, possible, set_answer, set_asked);
+        ruled_out_by_set(entry, *index, text, traits, possible, set_answer, set_asked, spoke);
     if ((skip || !add_finding(lists, entry, value, *index, text, input_type, traits, set_answer,
-                              set_asked, header)) &&
+                              set_asked, spoke, header)) &&
         trace) {
       log_no_matches(rules::RULE_NAMES[*index], text, input_type, header);
     }

@@ -44,6 +44,10 @@ struct WholeTextSet {
   std::array<std::uint64_t, rules::kRuleCount> rows_of_rule{};
   // Per set of registry indices (bit i: index i), the rows of those rules.
   std::vector<std::uint64_t> rows_of_rules;
+  // The rules (bit i: registry index i) for which the set speaks on some texts only, and
+  // per registry index the test of those texts.
+  std::uint16_t tested_rules = 0;
+  std::array<rules::WholeTextTest, rules::kRuleCount> tests{};
 };
 
 // A rule with what the loop asks it before it evaluates: its configuration, the input

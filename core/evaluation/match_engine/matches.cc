@@ -294,17 +294,14 @@ RowFilters row_filters(std::span<const Pattern> patterns) {
     if (f.all_never) filters.never |= bit;
     if (f.has_any) filters.any_rows |= bit;
     for (unsigned c = 0; c < 128; ++c) {
-      const bool in_all = ((c < 64 ? f.all_lo : f.all_hi) >> (c & 63)) & 1;
-      const bool in_any = ((c < 64 ? f.any_lo : f.any_hi) >> (c & 63)) & 1;
-      if (in_all) {
+      if (((c < 64 ? f.all_lo : f.all_hi) >> (c & 63)) & 1) {
         filters.all_of[c] |= bit;
         add_char(filters.all_chars, c);
       }
-      if (in_any) {
+      if (((c < 64 ? f.any_lo : f.any_hi) >> (c & 63)) & 1) {
         filters.any_of[c] |= bit;
         add_char(filters.any_chars, c);
       }
-      if (in_all || in_any) add_char(filters.named_chars, c);
     }
   }
   return filters;

@@ -97,9 +97,9 @@ struct RowFilters {
   std::vector<std::pair<std::size_t, std::uint64_t>> long_rows;
   std::array<std::uint64_t, 256> by_context{};  // entry c: rows not excluded in context c
   // Per ASCII character, the rows whose all-of list names it and those whose any-of list does;
-  // and every character some list names.
+  // and every character some list of each kind names.
   std::array<std::uint64_t, 128> all_of{}, any_of{};
-  rules::CharMask all_chars, any_chars, named_chars;  // named_chars: both
+  rules::CharMask all_chars, any_chars;
   std::uint64_t any_rows = 0;  // rows with an any-of list
   std::uint64_t never = 0;     // rows whose all-of list names a character beyond ASCII
 

@@ -271,7 +271,8 @@ bool may_open_window(const InputTraits& traits) {
 }
 
 void window_matches(const PatternRuleConfig& own, std::string_view text,
-                    const InputTraits& traits, std::vector<PatternMatch>& matches) {
+                    const InputTraits& traits, std::uint64_t rows,
+                    std::vector<PatternMatch>& matches) {
   if (text.size() < own.min_input_len) return;
   // Every chain holds a quote, "@", "+", ")" or ";", or is "..": a text with none of those
   // characters and no ".." (most prose) opens no window.
@@ -340,7 +341,8 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
     table_bytes += window.size();
 
     // The character pre-filters read the whole input's traits, min_len the window.
-    match_engine::get_matches(own.patterns, window, traits.context, traits, own.gate, matches);
+    match_engine::get_matches(own.patterns, window, traits.context, traits, own.gate, matches,
+                              {.rows = rows});
     if (!matches.empty()) return;
     if (uncleaned && rows_anchor_free) no_match_piece = piece;
   }
@@ -348,6 +350,36 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
 }
 
 bool windows_are_pieces(std::string_view text) { return !strip::may_clean(text); }
+
+namespace {
+
+// Whether `text` holds exactly one quote, "@" or "+" and none of ";", "." and ")": then it
+// opens one window. Only the choice of who answers for the rule rests on it, never an answer.
+bool opens_one_window(std::string_view text, const InputTraits& traits) {
+  constexpr CharMask kOpeners = CharMask::of("'\"@+");
+  constexpr CharMask kOthers = CharMask::of(";.)");
+  if (!traits.has_any(kOpeners) || traits.has_any(kOthers)) return false;
+  static constexpr std::array<std::uint8_t, 256> kOpener = [] {
+    std::array<std::uint8_t, 256> opener{};
+    for (unsigned char c : std::string_view("'\"@+")) opener[c] = 1;
+    return opener;
+  }();
+  unsigned count = 0;
+  for (const char c : text) count += kOpener[static_cast<unsigned char>(c)];
+  return count == 1;
+}
+
+}  // namespace
+
+bool set_speaks(std::string_view text, const InputTraits& traits) {
+  // Cleaning needs a comment opener (a "/") or a separator control (0x1C to 0x1F).
+  constexpr std::uint64_t kSeparators = std::uint64_t{0xF} << 0x1C;
+  if ((traits.ascii_lo & kSeparators) != 0 ||
+      (traits.has_char('/') && !windows_are_pieces(text))) {
+    return false;
+  }
+  return text.size() > match_engine::kLiteralText || !opens_one_window(text, traits);
+}
 
 double score(const std::vector<PatternMatch>& matches) {
   std::size_t count[4] = {0, 0, 0, 0};
