@@ -99,6 +99,32 @@ using match_engine::at_most_two;
   }
 }
 
+// The set of the rows of the gated rules that speak for them on every text, when some rule
+// has a test of the texts its rows speak for.
+void add_untested_set(WholeTextSet& whole, const std::vector<Entry*>& gated,
+                      const std::vector<std::string_view>& sources, const RuleTable& table) {
+  std::uint16_t tested = 0;
+  for (const Entry* entry : gated) {
+    if (entry->rule->whole_text_test()) {
+      tested |= static_cast<std::uint16_t>(1u << (entry - table.data()));
+    }
+  }
+  if (tested == 0) return;
+  std::vector<std::string_view> untested;
+  for (std::size_t row = 0; row < sources.size(); ++row) {
+    if (((tested >> whole.rule_of_row[row]) & 1) == 0) {
+      untested.push_back(sources[row]);
+      whole.untested_rows.push_back(row);
+    }
+  }
+  if (untested.empty()) return;
+  if (auto set = text::RegexSet::try_compile(untested)) {
+    whole.untested_set = std::move(*set);
+  } else {
+    whole.untested_rows.clear();
+  }
+}
+
 // The set of the whole-text rows of the table's rules. A rule with a row that matches the
 // empty text (and so every text) stays out: the set could never rule it out.
 void add_whole_text_set(RuleTable& table) {
@@ -149,6 +175,7 @@ void add_whole_text_set(RuleTable& table) {
   }
   shared->rule_of_row = std::move(rule_of_row);
   shared->first_row = first_row;
+  add_untested_set(*shared, gated, sources, table);
   for (Entry* entry : gated) {
     entry->whole_text_set = shared;
     entry->whole_text_test = entry->rule->whole_text_test();
@@ -156,6 +183,7 @@ void add_whole_text_set(RuleTable& table) {
       const std::size_t index = static_cast<std::size_t>(entry - table.data());
       shared->tested_rules |= static_cast<std::uint16_t>(1u << index);
       shared->tests[index] = entry->whole_text_test;
+      shared->first_tests[index] = entry->first_test;
     }
     entry->answers_by_rows =
         entry->rule->answers_by_rows() && !entry->whole_text_test &&
@@ -215,21 +243,19 @@ void ask_rows(const WholeTextSet& whole, std::string_view text, std::uint64_t ro
 // A row that fails its pre-filters is reported by no rule behind the set (a rule's matches
 // are its rows that pass them, or rows of pieces of the text with the text's characters and
 // context and at most its length), and one without any of its required literals matches
-// nowhere. On a text of at most kLiteralText bytes the rows of the wanted rules that pass
-// their pre-filters are the candidates, and the literal search narrows them (on a short text
-// always, on a longer one when three or more are left); two or fewer answer by their own
-// expressions in place of the set's passes (one that tells whether any row matches, and one
-// that tells which), and after the search the set's second pass alone tells which of more
-// candidates match.
+// nowhere. On a short text the rows of the wanted rules that pass their pre-filters and
+// hold a required literal are the candidates; two or fewer answer by their own expressions
+// in place of the set's passes (one that tells whether any row matches, and one that tells
+// which), and the set's second pass alone tells which of more candidates match. Without a
+// tested rule, the set of the other rules' rows answers in place of the whole set.
 void ask_whole_text_set(const WholeTextSet& whole, std::string_view text,
                         const rules::InputTraits& traits, std::uint16_t wanted,
                         SetAnswer& answer) {
   bool searched = false;
-  if (text.size() <= match_engine::kLiteralText && !whole.rows.empty()) {
+  if (text.size() <= kShortText && !whole.rows.empty()) {
     std::uint64_t candidates = whole.gate.filters.passing(text.size(), traits.context, traits,
                                                           whole.rows_of_rules[wanted & kAllRules]);
-    if ((text.size() <= kShortText ? candidates != 0 : !at_most_two(candidates)) &&
-        (candidates & whole.gate.literal_rows) != 0) {
+    if ((candidates & whole.gate.literal_rows) != 0) {
       candidates = match_engine::admitted_by_literals(whole.gate, text, candidates);
       searched = true;
     }
@@ -237,15 +263,19 @@ void ask_whole_text_set(const WholeTextSet& whole, std::string_view text,
   }
   answer.rules = 0xFFFF;
   answer.rows_known = false;
+  const bool untested = whole.untested_set && (wanted & whole.tested_rules) == 0;
+  const text::RegexSet& set = untested ? *whole.untested_set : *whole.set;
   if (!searched) {
-    const std::optional<bool> any = whole.set->any_match(text);
+    const std::optional<bool> any = set.any_match(text);
     if (any == false) answer.rules = 0;
     if (any != true) return;
   }
-  const auto rows = whole.set->matching(text);
+  const auto rows = set.matching(text);
   if (!rows) return;
   start_known_rows(answer, false);
-  for (std::size_t row : *rows) add_matching_row(whole, row, answer);
+  for (std::size_t row : *rows) {
+    add_matching_row(whole, untested ? whole.untested_rows[row] : row, answer);
+  }
 }
 
 // The pre-screen's answer of a rule that offers it, as a finding when it holds.
@@ -258,7 +288,8 @@ void add_worth_watching(Lists& lists, const Entry& entry, RuleType value, std::u
 }
 
 // The rules of `wanted` (the same for every call on one text) for which the set speaks on
-// `text`, worked out once per text.
+// `text`, worked out once per text. A tested rule whose first trait test fails has no match
+// there and is left out.
 std::uint16_t spoken_for(const WholeTextSet& whole, std::string_view text,
                          const rules::InputTraits& traits, std::uint16_t wanted,
                          SetAnswer& answer) {
@@ -266,7 +297,8 @@ std::uint16_t spoken_for(const WholeTextSet& whole, std::string_view text,
     answer.spoken = wanted;
     for (std::uint16_t tested = wanted & whole.tested_rules; tested != 0; tested &= tested - 1) {
       const auto index = static_cast<std::size_t>(std::countr_zero(tested));
-      if (!whole.tests[index](text, traits)) {
+      const rules::FirstTraitTest first = whole.first_tests[index];
+      if ((first && !first(traits)) || !whole.tests[index](text, traits)) {
         answer.spoken &= static_cast<std::uint16_t>(~(1u << index));
       }
     }

@@ -48,6 +48,11 @@ struct WholeTextSet {
   // per registry index the test of those texts.
   std::uint16_t tested_rules = 0;
   std::array<rules::WholeTextTest, rules::kRuleCount> tests{};
+  std::array<rules::FirstTraitTest, rules::kRuleCount> first_tests{};  // their first tests
+  // The rows of the other rules in a set of their own, asked for texts on which the set
+  // speaks for none of the tested rules, and per row of it its row in `set`.
+  std::shared_ptr<const text::RegexSet> untested_set;
+  std::vector<std::size_t> untested_rows;
 };
 
 // A rule with what the loop asks it before it evaluates: its configuration, the input

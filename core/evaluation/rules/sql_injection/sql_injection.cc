@@ -375,7 +375,7 @@ bool set_speaks(std::string_view text, const InputTraits& traits) {
   // Cleaning needs a comment opener (a "/") or a separator control (0x1C to 0x1F).
   constexpr std::uint64_t kSeparators = std::uint64_t{0xF} << 0x1C;
   if ((traits.ascii_lo & kSeparators) != 0 ||
-      (traits.has_char('/') && !windows_are_pieces(text))) {
+      (traits.has_char('/') && text.find("/*") != std::string_view::npos)) {
     return false;
   }
   return text.size() > match_engine::kLiteralText || !opens_one_window(text, traits);
