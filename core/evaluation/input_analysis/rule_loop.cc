@@ -188,8 +188,6 @@ void add_whole_text_set(RuleTable& table) {
     entry->answers_by_rows =
         entry->rule->answers_by_rows() && !entry->whole_text_test &&
         entry->rule->whole_text_rows(*entry->config).size() <= match_engine::kMaxGateRows;
-    entry->row_needs = std::make_shared<const match_engine::PrefilterNeeds>(
-        match_engine::prefilter_needs(entry->rule->whole_text_rows(*entry->config)));
   }
 }
 
@@ -309,10 +307,8 @@ std::uint16_t spoken_for(const WholeTextSet& whole, std::string_view text,
 
 // Whether the rule of `entry` (registry index `index`), one of `wanted`, has no match in
 // `text` because no row of it behind the whole-text set matches anywhere there; `spoke`
-// tells whether the set speaks for the rule on the text. Until the set has answered for the
-// text (`asked`), a short one that passes none of this rule's rows' pre-filters is the same
-// answer without the set's pass (a longer text nearly always passes one). The set is asked
-// for the wanted rules it speaks for on the text.
+// tells whether the set speaks for the rule on the text. The set is asked once per text
+// (`asked`), for the wanted rules it speaks for there.
 bool ruled_out_by_set(const Entry& entry, std::uint8_t index, std::string_view text,
                       const rules::InputTraits& traits, std::uint16_t wanted, SetAnswer& answer,
                       bool& asked, bool& spoke) {
@@ -321,10 +317,6 @@ bool ruled_out_by_set(const Entry& entry, std::uint8_t index, std::string_view t
   spoke = !entry.whole_text_test ||
           ((spoken_for(whole, text, traits, wanted, answer) >> index) & 1);
   if (!spoke) return false;
-  if (!asked && text.size() < match_engine::PrefilterNeeds::kLengths && entry.row_needs &&
-      !entry.row_needs->may_pass(text, traits)) {
-    return true;
-  }
   if (!asked) {
     ask_whole_text_set(whole, text, traits, spoken_for(whole, text, traits, wanted, answer),
                        answer);
@@ -421,6 +413,12 @@ RuleTable make_rule_table(const std::array<const rules::Rule*, rules::kRuleCount
     entry.worth_watching = entry.rule->implements_worth_watching();
     entry.first_test = entry.rule->first_trait_test();
     entry.lengths = entry.rule->match_lengths();
+    if (entry.config) {
+      if (const auto rows = entry.rule->whole_text_rows(*entry.config); !rows.empty()) {
+        entry.row_needs = std::make_shared<const match_engine::PrefilterNeeds>(
+            match_engine::prefilter_needs(rows));
+      }
+    }
     if (entry.worth_watching) table.worth_watching_rules |= 1u << index;
   }
   add_rules_for_classes(table);
@@ -455,8 +453,8 @@ Screen::Screen(InputType input_type, std::span<const RuleType> rule_list,
     }
     const Entry& entry = table[*index];
     const bool worth_watching = prefer_worth_watching && entry.worth_watching;
-    const bool always =
-        worth_watching || (!entry.first_test && entry.lengths == rules::MatchLengths{});
+    const bool always = worth_watching || (!entry.first_test && !entry.row_needs &&
+                                           entry.lengths == rules::MatchLengths{});
     steps_[count_++] = Step{value,           *index,        static_cast<std::uint16_t>(1u << *index),
                             always,          worth_watching, entry.lengths,
                             entry.first_test, entry};
@@ -473,8 +471,10 @@ std::optional<std::size_t> Screen::keep(std::size_t length, const rules::InputTr
   kept.rules = 0;
   for (std::size_t i = 0; i < count_; ++i) {
     const Step& step = steps_[i];
+    const auto& needs = step.entry.row_needs;
     if (step.always || ((step.rule_bit & possible) != 0 && step.lengths.contains(length) &&
-                        (!step.first_test || step.first_test(traits)))) {
+                        (!step.first_test || step.first_test(traits)) &&
+                        (!needs || needs->may_pass(length, traits)))) {
       kept.places[count++] = static_cast<std::uint8_t>(i);
       kept.rules |= step.rule_bit;
     }
@@ -565,6 +565,7 @@ void run_into(Lists& lists, std::string_view text, InputType input_type,
     const bool skip =
         !entry.lengths.contains(text.size()) ||
         (entry.first_test && !entry.first_test(traits)) ||
+        (entry.row_needs && !entry.row_needs->may_pass(text, traits)) ||
         ruled_out_by_set(entry, *index, text, traits, possible, set_answer, set_asked, spoke);
     if ((skip || !add_finding(lists, entry, value, *index, text, input_type, traits, set_answer,
                               set_asked, spoke, header)) &&

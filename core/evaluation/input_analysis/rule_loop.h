@@ -71,9 +71,10 @@ struct Entry {
   std::shared_ptr<const WholeTextSet> whole_text_set;
   // The texts on which the set speaks for this rule; none: every text.
   rules::WholeTextTest whole_text_test = nullptr;
-  // With the set: what a text needs to pass the pre-filters of one of the rule's rows. A
-  // text without it gets no match from the rule; the loop tests short texts, before the
-  // set's pass.
+  // For a rule whose matches are rows of its whole-text rows (every match a row that passes
+  // its pre-filters for the text, or for a piece of it no longer than the text): what a text
+  // needs to pass the pre-filters of one of those rows. A text without it gets no match from
+  // the rule; the loop tests it with the first trait test.
   std::shared_ptr<const match_engine::PrefilterNeeds> row_needs;
   // With the set, for a rule that answers by rows (Rule::answers_by_rows) and whose rows
   // the set speaks for on every text: once the set has told which rows match, the rule

@@ -145,9 +145,12 @@ struct PrefilterNeeds {
   static constexpr std::size_t kLengths = 16;
   std::array<Need, kLengths + 1> by_length{};
 
-  bool may_pass(std::string_view text, const rules::InputTraits& traits) const {
-    const Need& need = by_length[std::min(text.size(), kLengths)];
+  bool may_pass(std::size_t size, const rules::InputTraits& traits) const {
+    const Need& need = by_length[std::min(size, kLengths)];
     return need.always || (traits.ascii_lo & need.lo) != 0 || (traits.ascii_hi & need.hi) != 0;
+  }
+  bool may_pass(std::string_view text, const rules::InputTraits& traits) const {
+    return may_pass(text.size(), traits);
   }
 };
 
