@@ -268,11 +268,21 @@ void ask_whole_text_set(const WholeTextSet& whole, std::string_view text,
     if (any == false) answer.rules = 0;
     if (any != true) return;
   }
-  const auto rows = set.matching(text);
-  if (!rows) return;
-  start_known_rows(answer, false);
-  for (std::size_t row : *rows) {
+  const auto add = [&](std::size_t row) {
     add_matching_row(whole, untested ? whole.untested_rows[row] : row, answer);
+  };
+  if (set.size() <= match_engine::kMaxGateRows) {
+    const auto rows = set.matching_rows(text);
+    if (!rows) return;
+    start_known_rows(answer, false);
+    for (std::uint64_t left = *rows; left != 0; left &= left - 1) {
+      add(static_cast<std::size_t>(std::countr_zero(left)));
+    }
+  } else {
+    const auto rows = set.matching(text);
+    if (!rows) return;
+    start_known_rows(answer, false);
+    for (std::size_t row : *rows) add(row);
   }
 }
 

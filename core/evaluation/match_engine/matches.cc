@@ -185,10 +185,8 @@ void get_matches(std::span<const Pattern> patterns, std::string_view text, std::
     const std::optional<bool> any = searched ? true : gate.set->any_match(text);
     if (any == false) return;
     if (any == true) {
-      if (const auto matching = gate.set->matching(text)) {
-        std::uint64_t matched = 0;
-        for (std::size_t i : *matching) matched |= std::uint64_t{1} << i;
-        for (candidates &= matched; candidates != 0; candidates &= candidates - 1) {
+      if (const auto matched = gate.set->matching_rows(text)) {
+        for (candidates &= *matched; candidates != 0; candidates &= candidates - 1) {
           const Pattern& p = patterns[static_cast<std::size_t>(std::countr_zero(candidates))];
           found.push_back({p.id, p.level});
         }
@@ -331,12 +329,8 @@ bool some_piece_may_match(std::span<const Pattern> patterns, const Gate& gate,
     candidates |= std::uint64_t{1} << i;
   }
   if (candidates == 0) return false;
-  const auto matching = gate.set->matching(text);
-  if (!matching) return true;
-  for (std::size_t i : *matching) {
-    if ((candidates >> i) & 1) return true;
-  }
-  return false;
+  const auto matched = gate.set->matching_rows(text);
+  return !matched || (*matched & candidates) != 0;
 }
 
 namespace {
