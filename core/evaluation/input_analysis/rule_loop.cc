@@ -319,9 +319,12 @@ std::uint16_t spoken_for(const WholeTextSet& whole, std::string_view text,
 // `text` because no row of it behind the whole-text set matches anywhere there; `spoke`
 // tells whether the set speaks for the rule on the text. The set is asked once per text
 // (`asked`), for the wanted rules it speaks for there.
-bool ruled_out_by_set(const Entry& entry, std::uint8_t index, std::string_view text,
-                      const rules::InputTraits& traits, std::uint16_t wanted, SetAnswer& answer,
-                      bool& asked, bool& spoke) {
+// Inlined into both loops: its answer mostly decides at the first tests.
+[[gnu::always_inline]] inline bool ruled_out_by_set(const Entry& entry, std::uint8_t index,
+                                                  std::string_view text,
+                                                  const rules::InputTraits& traits,
+                                                  std::uint16_t wanted, SetAnswer& answer,
+                                                  bool& asked, bool& spoke) {
   if (!entry.whole_text_set) return false;
   const WholeTextSet& whole = *entry.whole_text_set;
   spoke = !entry.whole_text_test ||
@@ -338,9 +341,12 @@ bool ruled_out_by_set(const Entry& entry, std::uint8_t index, std::string_view t
 // The rule's matches, and its finding appended when it has some; false when it has none.
 // Once the set has told the rows that match (`spoke` for the rule), a rule that answers by
 // rows does so from them, and one with a search of its own leaves the other rows out.
-bool add_finding(Lists& lists, const Entry& entry, RuleType value, std::uint8_t index,
-                 std::string_view text, InputType input_type, const rules::InputTraits& traits,
-                 const SetAnswer& answer, bool asked, bool spoke, const Header* header) {
+[[gnu::always_inline]] inline bool add_finding(Lists& lists, const Entry& entry, RuleType value,
+                                             std::uint8_t index, std::string_view text,
+                                             InputType input_type,
+                                             const rules::InputTraits& traits,
+                                             const SetAnswer& answer, bool asked, bool spoke,
+                                             const Header* header) {
   std::vector<PatternMatch>& matches = lists.matches;
   matches.clear();
   const bool rows_told = spoke && asked && answer.rows_known;
