@@ -204,6 +204,9 @@ namespace {
 // The characters of the chains but the "." of "..".
 constexpr CharMask kChainChars = CharMask::of("'\"@+);");
 
+// The separator controls 0x1C to 0x1F, which cleaning replaces (bits of InputTraits::ascii_lo).
+constexpr std::uint64_t kSeparatorControls = std::uint64_t{0xF} << 0x1C;
+
 // Bytes at which a chain match can start: the four single characters, "." and ")" of
 // the runs, ASCII digits, and the lead bytes of longer characters (other decimal digits).
 constexpr std::array<bool, 256> kChainStart = [] {
@@ -316,10 +319,13 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
     if (previous == raw) continue;
     previous = raw;
 
+    // Cleaning needs a "/" (of a comment) or a separator control in the text.
     std::string_view window = raw;
-    std::optional<std::string> stripped = strip::strip_comments(window);
+    std::optional<std::string> stripped;
+    if (traits.has_char('/')) stripped = strip::strip_comments(window);
     if (stripped) window = *stripped;
-    std::optional<std::string> separated = strip::replace_separators(window);
+    std::optional<std::string> separated;
+    if ((traits.ascii_lo & kSeparatorControls) != 0) separated = strip::replace_separators(window);
     if (separated) window = *separated;
     if (window.size() < 4) continue;
     const std::size_t raw_start = static_cast<std::size_t>(raw.data() - text.data());
@@ -372,9 +378,8 @@ bool opens_one_window(std::string_view text, const InputTraits& traits) {
 }  // namespace
 
 bool set_speaks(std::string_view text, const InputTraits& traits) {
-  // Cleaning needs a comment opener (a "/") or a separator control (0x1C to 0x1F).
-  constexpr std::uint64_t kSeparators = std::uint64_t{0xF} << 0x1C;
-  if ((traits.ascii_lo & kSeparators) != 0 ||
+  // Cleaning needs a comment opener (a "/") or a separator control.
+  if ((traits.ascii_lo & kSeparatorControls) != 0 ||
       (traits.has_char('/') && text.find("/*") != std::string_view::npos)) {
     return false;
   }
