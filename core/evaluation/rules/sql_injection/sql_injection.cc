@@ -370,9 +370,14 @@ bool opens_one_window(std::string_view text, const InputTraits& traits) {
     for (unsigned char c : std::string_view("'\"@+")) opener[c] = 1;
     return opener;
   }();
-  unsigned count = 0;
-  for (const char c : text) count += kOpener[static_cast<unsigned char>(c)];
-  return count == 1;
+  // A loop that stops at the second one: texts are short, and most hold one.
+  bool seen = false;
+  for (const char c : text) {
+    if (kOpener[static_cast<unsigned char>(c)] == 0) continue;
+    if (seen) return false;
+    seen = true;
+  }
+  return seen;
 }
 
 }  // namespace
