@@ -61,7 +61,7 @@ void BM_PatternTablesOnBrowserHeaderValues(benchmark::State& state, bool use_lit
     for (const Table& t : tables()) {
       for (std::size_t i = 0; i < std::size(kValues); ++i) {
         found += me::get_matches(t.patterns, kValues[i], kHeaderValue, traits[i], t.gate,
-                                 use_literals)
+                                 {.use_literals = use_literals})
                      .has_value();
       }
     }

@@ -59,6 +59,7 @@ template <class Compiled>
 struct ThreadCopies {
   std::vector<std::uint32_t> uses;
   std::vector<std::unique_ptr<Compiled>> copies;
+  std::vector<int> found;  // the indices a set's pass writes, reused by the thread's passes
 };
 
 #ifdef _WIN32
@@ -280,6 +281,22 @@ std::optional<bool> RegexSet::any_match(std::string_view text) const {
   if (engine_->set().Match(piece(text), nullptr, &info)) return true;
   if (info.kind != re2::RE2::Set::kNoError) return std::nullopt;
   return false;
+}
+
+std::optional<std::uint64_t> RegexSet::matching_rows(std::string_view text) const {
+  if (size_ > 64) panic("a set of more than 64 expressions asked for its rows");
+  if (size_ == 0) return std::uint64_t{0};
+  // The thread's list, so that a pass allocates nothing of its own once the list has grown.
+  ThreadCopies<re2::RE2::Set>* copies = thread_copies<re2::RE2::Set>();
+  std::vector<int> own;
+  std::vector<int>& found = copies != nullptr ? copies->found : own;
+  re2::RE2::Set::ErrorInfo info{re2::RE2::Set::kNoError};
+  if (!engine_->set().Match(piece(text), &found, &info) && info.kind != re2::RE2::Set::kNoError) {
+    return std::nullopt;
+  }
+  std::uint64_t rows = 0;
+  for (int i : found) rows |= std::uint64_t{1} << i;
+  return rows;
 }
 
 std::optional<std::vector<std::size_t>> RegexSet::matching(std::string_view text) const {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -97,6 +98,9 @@ class RegexSet {
 
   // The indices of the expressions that match, ascending.
   std::optional<std::vector<std::size_t>> matching(std::string_view text) const;
+
+  // For a set of at most 64 expressions: the expressions that match (bit i: index i).
+  std::optional<std::uint64_t> matching_rows(std::string_view text) const;
 
  private:
   struct Engine;

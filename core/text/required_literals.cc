@@ -74,13 +74,15 @@ class Reader {
     return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : '\0';
   }
 
-  // A single ASCII byte as a literal, or nothing known: a non-ASCII byte, or a letter whose
-  // case folding under (?i) reaches a non-ASCII character (k: KELVIN SIGN, s: LONG S).
+  // A single ASCII byte as a literal, or nothing known for a non-ASCII byte. Under (?i) "k"
+  // and "s" also match a character beyond ASCII (KELVIN SIGN, LONG S), which the search
+  // reads as its own bytes.
   static Info literal(char c, bool case_insensitive) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x80 || u < 0x20) return {};
     const char l = lower(c);
-    if (case_insensitive && (l == 'k' || l == 's')) return {};
+    if (case_insensitive && l == 'k') return {Strings{"k", "\xE2\x84\xAA"}, std::nullopt};
+    if (case_insensitive && l == 's') return {Strings{"s", "\xC5\xBF"}, std::nullopt};
     return {Strings{std::string(1, l)}, std::nullopt};
   }
 
@@ -316,7 +318,7 @@ class Reader {
     for (char m : members) {
       const Info one = literal(m, case_insensitive);
       if (!one.exact) return {};
-      exact.insert(*one.exact->begin());
+      exact.insert(one.exact->begin(), one.exact->end());
     }
     if (exact.empty() || exact.size() > kMaxClassList) return {};
     return {std::move(exact), std::nullopt};

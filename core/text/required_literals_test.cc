@@ -26,11 +26,12 @@ TEST(RequiredLiterals, ReadsWhatEveryMatchContains) {
       {"abc|de", {{"abc", "de"}}},
       {"sleep\\(", {{"sleep("}}},  // case-sensitive: s stays a literal
       {"(?i)union", {{"union"}}},
-      // Under (?i) "k" and "s" also match KELVIN SIGN and LONG S: they break a literal.
-      {"(?i)sleep\\(", {{"leep("}}},
-      {"(?i:mask)", {{"ma"}}},
-      {"(?i)ks", std::nullopt},
-      {"x(?i)as(?-i)sab", {{"sab"}}},
+      // Under (?i) "k" and "s" also match KELVIN SIGN and LONG S, written as their bytes.
+      {"(?i)sleep\\(", {{"sleep(", "\xC5\xBFleep("}}},
+      {"(?i:mask)", {{"mask", "mas\xE2\x84\xAA", "ma\xC5\xBFk", "ma\xC5\xBF\xE2\x84\xAA"}}},
+      {"(?i)ks", {{"ks", "k\xC5\xBF", "\xE2\x84\xAAs", "\xE2\x84\xAA\xC5\xBF"}}},
+      {"x(?i)as(?-i)sab", {{"xassab", "xa\xC5\xBFsab"}}},
+      {"(?i)[sx]y", {{"sy", "xy", "\xC5\xBFy"}}},
       {"[a-c]x", {{"ax", "bx", "cx"}}},
       // Nothing required: optional, starred and alternated-away parts, unknown classes.
       {"(?:union)?", std::nullopt},

@@ -30,7 +30,7 @@ constexpr double kWorthWatchingScore = 10.0;
 
 std::string_view q(std::string_view s) { return truncate_chars(s, kQuoted); }
 
-using match_engine::at_most_one;
+using match_engine::at_most_two;
 
 // The bot blocker's search on a User-Agent value: one finding for the first bot, if any.
 // This and the log helpers stay out of line, which keeps the loop's own code small.
@@ -99,6 +99,32 @@ using match_engine::at_most_one;
   }
 }
 
+// The set of the rows of the gated rules that speak for them on every text, when some rule
+// has a test of the texts its rows speak for.
+void add_untested_set(WholeTextSet& whole, const std::vector<Entry*>& gated,
+                      const std::vector<std::string_view>& sources, const RuleTable& table) {
+  std::uint16_t tested = 0;
+  for (const Entry* entry : gated) {
+    if (entry->rule->whole_text_test()) {
+      tested |= static_cast<std::uint16_t>(1u << (entry - table.data()));
+    }
+  }
+  if (tested == 0) return;
+  std::vector<std::string_view> untested;
+  for (std::size_t row = 0; row < sources.size(); ++row) {
+    if (((tested >> whole.rule_of_row[row]) & 1) == 0) {
+      untested.push_back(sources[row]);
+      whole.untested_rows.push_back(row);
+    }
+  }
+  if (untested.empty()) return;
+  if (auto set = text::RegexSet::try_compile(untested)) {
+    whole.untested_set = std::move(*set);
+  } else {
+    whole.untested_rows.clear();
+  }
+}
+
 // The set of the whole-text rows of the table's rules. A rule with a row that matches the
 // empty text (and so every text) stays out: the set could never rule it out.
 void add_whole_text_set(RuleTable& table) {
@@ -131,7 +157,6 @@ void add_whole_text_set(RuleTable& table) {
     shared->set = shared->gate.set;
   }
   if (shared->set) {
-    shared->short_filters = match_engine::short_text_filters(patterns);
     shared->rows = std::move(patterns);
     for (std::size_t row = 0; row < rule_of_row.size(); ++row) {
       shared->rows_of_rule[rule_of_row[row]] |= std::uint64_t{1} << row;
@@ -150,14 +175,19 @@ void add_whole_text_set(RuleTable& table) {
   }
   shared->rule_of_row = std::move(rule_of_row);
   shared->first_row = first_row;
+  add_untested_set(*shared, gated, sources, table);
   for (Entry* entry : gated) {
     entry->whole_text_set = shared;
     entry->whole_text_test = entry->rule->whole_text_test();
+    if (entry->whole_text_test) {
+      const std::size_t index = static_cast<std::size_t>(entry - table.data());
+      shared->tested_rules |= static_cast<std::uint16_t>(1u << index);
+      shared->tests[index] = entry->whole_text_test;
+      shared->first_tests[index] = entry->first_test;
+    }
     entry->answers_by_rows =
         entry->rule->answers_by_rows() && !entry->whole_text_test &&
         entry->rule->whole_text_rows(*entry->config).size() <= match_engine::kMaxGateRows;
-    entry->row_needs = std::make_shared<const match_engine::PrefilterNeeds>(
-        match_engine::prefilter_needs(entry->rule->whole_text_rows(*entry->config)));
   }
 }
 
@@ -169,12 +199,18 @@ struct SetAnswer {
   // Whether `rows` holds, per registry index, the rule's first 64 whole-text rows that
   // match somewhere in the text (bit i: its row i); left unset otherwise.
   bool rows_known = false;
+  // Whether `rows` holds only rows that pass their pre-filters for the text.
+  bool rows_filtered = false;
   std::array<std::uint64_t, rules::kRuleCount> rows;
+  // The rules for which the set speaks on the text, once worked out.
+  std::uint16_t spoken = 0;
+  bool spoken_known = false;
 };
 
-void start_known_rows(SetAnswer& answer) {
+void start_known_rows(SetAnswer& answer, bool filtered) {
   answer.rules = 0;
   answer.rows_known = true;
+  answer.rows_filtered = filtered;
   answer.rows.fill(0);
 }
 
@@ -188,12 +224,12 @@ void add_matching_row(const WholeTextSet& whole, std::size_t row, SetAnswer& ans
 // On a short text the rows' pre-filters and required literals are tested before the set's
 // pass.
 using match_engine::kShortText;
-static_assert(kShortText < match_engine::ShortTextFilters::kLengths);
 
-// The answer from the own expressions of `rows`, the only rows that matter.
+// The answer from the own expressions of `rows`, the only rows that matter: rows that pass
+// their pre-filters.
 void ask_rows(const WholeTextSet& whole, std::string_view text, std::uint64_t rows,
               SetAnswer& answer) {
-  start_known_rows(answer);
+  start_known_rows(answer, true);
   for (; rows != 0; rows &= rows - 1) {
     const auto row = static_cast<std::size_t>(std::countr_zero(rows));
     if (whole.rows[row].regex->is_match(text)) add_matching_row(whole, row, answer);
@@ -205,47 +241,49 @@ void ask_rows(const WholeTextSet& whole, std::string_view text, std::uint64_t ro
 // A row that fails its pre-filters is reported by no rule behind the set (a rule's matches
 // are its rows that pass them, or rows of pieces of the text with the text's characters and
 // context and at most its length), and one without any of its required literals matches
-// nowhere. On a short text the rows of the wanted rules that pass both are the candidates;
-// a few of them are asked on their own in place of the set's passes (one that tells
-// whether any row matches, most texts: none, and one that tells which). A short text
-// without any character that a row's pre-filter names, though, nearly always leaves
-// several candidates and matches nothing: the set's first pass answers it before the
-// candidates are looked for.
+// nowhere. On a short text the rows of the wanted rules that pass their pre-filters and
+// hold a required literal are the candidates; two or fewer answer by their own expressions
+// in place of the set's passes (one that tells whether any row matches, and one that tells
+// which), and the set's second pass alone tells which of more candidates match. Without a
+// tested rule, the set of the other rules' rows answers in place of the whole set.
 void ask_whole_text_set(const WholeTextSet& whole, std::string_view text,
                         const rules::InputTraits& traits, std::uint16_t wanted,
                         SetAnswer& answer) {
-  const bool short_text = text.size() <= kShortText && !whole.rows.empty();
-  const bool named = short_text && traits.has_any(whole.short_filters.named_chars);
-  std::uint64_t candidates = 0;
-  auto find_candidates = [&] {
-    candidates = whole.short_filters.passing(text.size(), traits.context, traits,
-                                             whole.rows_of_rules[wanted & kAllRules]);
-    if (!at_most_one(candidates)) {
+  bool searched = false;
+  if (text.size() <= kShortText && !whole.rows.empty()) {
+    std::uint64_t candidates = whole.gate.filters.passing(text.size(), traits.context, traits,
+                                                          whole.rows_of_rules[wanted & kAllRules]);
+    if ((candidates & whole.gate.literal_rows) != 0) {
       candidates = match_engine::admitted_by_literals(whole.gate, text, candidates);
+      searched = true;
     }
-  };
-  // Up to two candidates answer by their own expressions in place of the set's passes: the
-  // pass that tells the matching rows costs about two passes of one expression, and on a
-  // text with a named character the pass that tells whether any row matches finds one about
-  // as often as not.
-  const auto at_most_two = [](std::uint64_t rows) { return at_most_one(rows & (rows - 1)); };
-  if (named) {
-    find_candidates();
     if (at_most_two(candidates)) return ask_rows(whole, text, candidates, answer);
   }
   answer.rules = 0xFFFF;
   answer.rows_known = false;
-  const std::optional<bool> any = whole.set->any_match(text);
-  if (any == false) answer.rules = 0;
-  if (any != true) return;
-  if (short_text) {
-    if (!named) find_candidates();
-    if (at_most_two(candidates)) return ask_rows(whole, text, candidates, answer);
+  const bool untested = whole.untested_set && (wanted & whole.tested_rules) == 0;
+  const text::RegexSet& set = untested ? *whole.untested_set : *whole.set;
+  if (!searched) {
+    const std::optional<bool> any = set.any_match(text);
+    if (any == false) answer.rules = 0;
+    if (any != true) return;
   }
-  const auto rows = whole.set->matching(text);
-  if (!rows) return;
-  start_known_rows(answer);
-  for (std::size_t row : *rows) add_matching_row(whole, row, answer);
+  const auto add = [&](std::size_t row) {
+    add_matching_row(whole, untested ? whole.untested_rows[row] : row, answer);
+  };
+  if (set.size() <= match_engine::kMaxGateRows) {
+    const auto rows = set.matching_rows(text);
+    if (!rows) return;
+    start_known_rows(answer, false);
+    for (std::uint64_t left = *rows; left != 0; left &= left - 1) {
+      add(static_cast<std::size_t>(std::countr_zero(left)));
+    }
+  } else {
+    const auto rows = set.matching(text);
+    if (!rows) return;
+    start_known_rows(answer, false);
+    for (std::size_t row : *rows) add(row);
+  }
 }
 
 // The pre-screen's answer of a rule that offers it, as a finding when it holds.
@@ -257,36 +295,71 @@ void add_worth_watching(Lists& lists, const Entry& entry, RuleType value, std::u
   if (hit) lists.findings.push_back(Finding{{}, kWorthWatchingScore, value, input_type});
 }
 
+// The rules of `wanted` (the same for every call on one text) for which the set speaks on
+// `text`, worked out once per text. A tested rule whose first trait test fails has no match
+// there and is left out.
+std::uint16_t spoken_for(const WholeTextSet& whole, std::string_view text,
+                         const rules::InputTraits& traits, std::uint16_t wanted,
+                         SetAnswer& answer) {
+  if (!answer.spoken_known) {
+    answer.spoken = wanted;
+    for (std::uint16_t tested = wanted & whole.tested_rules; tested != 0; tested &= tested - 1) {
+      const auto index = static_cast<std::size_t>(std::countr_zero(tested));
+      const rules::FirstTraitTest first = whole.first_tests[index];
+      if ((first && !first(traits)) || !whole.tests[index](text, traits)) {
+        answer.spoken &= static_cast<std::uint16_t>(~(1u << index));
+      }
+    }
+    answer.spoken_known = true;
+  }
+  return answer.spoken;
+}
+
 // Whether the rule of `entry` (registry index `index`), one of `wanted`, has no match in
-// `text` because no row of it behind the whole-text set matches anywhere there. Until the
-// set has answered for the text (`asked`), a short one that passes none of this rule's rows'
-// pre-filters is the same answer without the set's pass (a longer text nearly always passes
-// one).
-bool ruled_out_by_set(const Entry& entry, std::uint8_t index, std::string_view text,
-                      const rules::InputTraits& traits, std::uint16_t wanted, SetAnswer& answer,
-                      bool& asked) {
-  if (!entry.whole_text_set || (entry.whole_text_test && !entry.whole_text_test(text))) {
-    return false;
-  }
-  if (!asked && text.size() < match_engine::PrefilterNeeds::kLengths && entry.row_needs &&
-      !entry.row_needs->may_pass(text, traits)) {
-    return true;
-  }
+// `text` because no row of it behind the whole-text set matches anywhere there; `spoke`
+// tells whether the set speaks for the rule on the text. The set is asked once per text
+// (`asked`), for the wanted rules it speaks for there.
+// Inlined into both loops: its answer mostly decides at the first tests.
+[[gnu::always_inline]] inline bool ruled_out_by_set(const Entry& entry, std::uint8_t index,
+                                                  std::string_view text,
+                                                  const rules::InputTraits& traits,
+                                                  std::uint16_t wanted, SetAnswer& answer,
+                                                  bool& asked, bool& spoke) {
+  if (!entry.whole_text_set) return false;
+  const WholeTextSet& whole = *entry.whole_text_set;
+  spoke = !entry.whole_text_test ||
+          ((spoken_for(whole, text, traits, wanted, answer) >> index) & 1);
+  if (!spoke) return false;
   if (!asked) {
-    ask_whole_text_set(*entry.whole_text_set, text, traits, wanted, answer);
+    ask_whole_text_set(whole, text, traits, spoken_for(whole, text, traits, wanted, answer),
+                       answer);
     asked = true;
   }
   return !((answer.rules >> index) & 1);
 }
 
-// The rule's matches, and its finding appended when it has some; false when it has none. A
-// rule that answers by rows does so from the set's answer once the set has given it.
-bool add_finding(Lists& lists, const Entry& entry, RuleType value, std::uint8_t index,
-                 std::string_view text, InputType input_type, const rules::InputTraits& traits,
-                 const SetAnswer& answer, bool asked, const Header* header) {
+// The rule's matches, and its finding appended when it has some; false when it has none.
+// Once the set has told the rows that match (`spoke` for the rule), a rule that answers by
+// rows does so from them, and one with a search of its own leaves the other rows out.
+[[gnu::always_inline]] inline bool add_finding(Lists& lists, const Entry& entry, RuleType value,
+                                             std::uint8_t index, std::string_view text,
+                                             InputType input_type,
+                                             const rules::InputTraits& traits,
+                                             const SetAnswer& answer, bool asked, bool spoke,
+                                             const Header* header) {
   std::vector<PatternMatch>& matches = lists.matches;
   matches.clear();
-  if (entry.answers_by_rows && asked && answer.rows_known) {
+  const bool rows_told = spoke && asked && answer.rows_known;
+  if (rows_told && entry.answers_by_rows && answer.rows_filtered) {
+    // The loop has run the rule's guard and length test: its matches are these rows.
+    const WholeTextSet& whole = *entry.whole_text_set;
+    const std::size_t first = whole.first_row[index];
+    for (std::uint64_t rows = answer.rows[index]; rows != 0; rows &= rows - 1) {
+      const auto own = static_cast<std::size_t>(std::countr_zero(rows));
+      const match_engine::Pattern& row = whole.rows[first + own];
+      matches.push_back({row.id, row.level});
+    }
+  } else if (rows_told && (entry.answers_by_rows || entry.whole_text_test)) {
     entry.rule->matches_of_rows(*entry.config, text, traits, answer.rows[index], matches);
   } else {
     entry.rule->get_matches(*entry.config, text, traits, matches);
@@ -356,6 +429,12 @@ RuleTable make_rule_table(const std::array<const rules::Rule*, rules::kRuleCount
     entry.worth_watching = entry.rule->implements_worth_watching();
     entry.first_test = entry.rule->first_trait_test();
     entry.lengths = entry.rule->match_lengths();
+    if (entry.config) {
+      if (const auto rows = entry.rule->whole_text_rows(*entry.config); !rows.empty()) {
+        entry.row_needs = std::make_shared<const match_engine::PrefilterNeeds>(
+            match_engine::prefilter_needs(rows));
+      }
+    }
     if (entry.worth_watching) table.worth_watching_rules |= 1u << index;
   }
   add_rules_for_classes(table);
@@ -390,8 +469,8 @@ Screen::Screen(InputType input_type, std::span<const RuleType> rule_list,
     }
     const Entry& entry = table[*index];
     const bool worth_watching = prefer_worth_watching && entry.worth_watching;
-    const bool always =
-        worth_watching || (!entry.first_test && entry.lengths == rules::MatchLengths{});
+    const bool always = worth_watching || (!entry.first_test && !entry.row_needs &&
+                                           entry.lengths == rules::MatchLengths{});
     steps_[count_++] = Step{value,           *index,        static_cast<std::uint16_t>(1u << *index),
                             always,          worth_watching, entry.lengths,
                             entry.first_test, entry};
@@ -408,8 +487,10 @@ std::optional<std::size_t> Screen::keep(std::size_t length, const rules::InputTr
   kept.rules = 0;
   for (std::size_t i = 0; i < count_; ++i) {
     const Step& step = steps_[i];
+    const auto& needs = step.entry.row_needs;
     if (step.always || ((step.rule_bit & possible) != 0 && step.lengths.contains(length) &&
-                        (!step.first_test || step.first_test(traits)))) {
+                        (!step.first_test || step.first_test(traits)) &&
+                        (!needs || needs->may_pass(length, traits)))) {
       kept.places[count++] = static_cast<std::uint8_t>(i);
       kept.rules |= step.rule_bit;
     }
@@ -430,9 +511,10 @@ void Screen::run_kept(Lists& lists, std::string_view text, const rules::InputTra
     if (step.worth_watching) {
       add_worth_watching(lists, entry, step.value, step.index, text, input_type_, traits,
                          nullptr);
-    } else if (!ruled_out_by_set(entry, step.index, text, traits, kept.rules, answer, asked)) {
+    } else if (bool spoke = false; !ruled_out_by_set(entry, step.index, text, traits,
+                                                      kept.rules, answer, asked, spoke)) {
       add_finding(lists, entry, step.value, step.index, text, input_type_, traits, answer,
-                  asked, nullptr);
+                  asked, spoke, nullptr);
     }
   }
 }
@@ -495,12 +577,14 @@ void run_into(Lists& lists, std::string_view text, InputType input_type,
     // A length outside the rule's match lengths or a failed first test is the rule's own
     // answer of no matches, without the call; so is a text where no row of a rule behind the
     // whole-text set matches anywhere.
+    bool spoke = false;
     const bool skip =
         !entry.lengths.contains(text.size()) ||
         (entry.first_test && !entry.first_test(traits)) ||
-        ruled_out_by_set(entry, *index, text, traits, possible, set_answer, set_asked);
+        (entry.row_needs && !entry.row_needs->may_pass(text, traits)) ||
+        ruled_out_by_set(entry, *index, text, traits, possible, set_answer, set_asked, spoke);
     if ((skip || !add_finding(lists, entry, value, *index, text, input_type, traits, set_answer,
-                              set_asked, header)) &&
+                              set_asked, spoke, header)) &&
         trace) {
       log_no_matches(rules::RULE_NAMES[*index], text, input_type, header);
     }

@@ -41,10 +41,18 @@ struct WholeTextSet {
   // two rows or fewer are left, their own expressions answer in place of the set.
   std::vector<match_engine::Pattern> rows;
   match_engine::Gate gate;
-  match_engine::ShortTextFilters short_filters;
   std::array<std::uint64_t, rules::kRuleCount> rows_of_rule{};
   // Per set of registry indices (bit i: index i), the rows of those rules.
   std::vector<std::uint64_t> rows_of_rules;
+  // The rules (bit i: registry index i) for which the set speaks on some texts only, and
+  // per registry index the test of those texts.
+  std::uint16_t tested_rules = 0;
+  std::array<rules::WholeTextTest, rules::kRuleCount> tests{};
+  std::array<rules::FirstTraitTest, rules::kRuleCount> first_tests{};  // their first tests
+  // The rows of the other rules in a set of their own, asked for texts on which the set
+  // speaks for none of the tested rules, and per row of it its row in `set`.
+  std::shared_ptr<const text::RegexSet> untested_set;
+  std::vector<std::size_t> untested_rows;
 };
 
 // A rule with what the loop asks it before it evaluates: its configuration, the input
@@ -63,9 +71,10 @@ struct Entry {
   std::shared_ptr<const WholeTextSet> whole_text_set;
   // The texts on which the set speaks for this rule; none: every text.
   rules::WholeTextTest whole_text_test = nullptr;
-  // With the set: what a text needs to pass the pre-filters of one of the rule's rows. A
-  // text without it gets no match from the rule; the loop tests short texts, before the
-  // set's pass.
+  // For a rule whose matches are rows of its whole-text rows (every match a row that passes
+  // its pre-filters for the text, or for a piece of it no longer than the text): what a text
+  // needs to pass the pre-filters of one of those rows. A text without it gets no match from
+  // the rule; the loop tests it with the first trait test.
   std::shared_ptr<const match_engine::PrefilterNeeds> row_needs;
   // With the set, for a rule that answers by rows (Rule::answers_by_rows) and whose rows
   // the set speaks for on every text: once the set has told which rows match, the rule

@@ -360,7 +360,7 @@ void expect_same_as(const RuleTable& other, std::mt19937& gen, std::size_t max_p
     seen.gated_findings += gated;
     seen.short_gated_findings += gated && text.size() <= 15;
     seen.cleaned_sql_findings += f.rule == rules::kSqlInjection && f.score > 10 &&
-                                 !sql.whole_text_test(text);
+                                 !sql.whole_text_test(text, traits);
     seen.row_answers += entry.answers_by_rows && !f.ids.empty();
   }
 }

@@ -124,13 +124,6 @@ CharFilter char_filter(const Pattern& p) {
   return match_engine::char_filter(p.required_all, p.required_any);
 }
 
-// passes_prefilters through the row's bit sets.
-bool passes_gate_filters(const Pattern& p, const CharFilter& f, std::size_t size,
-                         std::uint8_t context, const rules::InputTraits& traits) {
-  if (size < p.min_len || !passes_char_filter(f, traits)) return false;
-  return !context_excluded(p.excluded_contexts, context);
-}
-
 }  // namespace
 
 void get_matches(std::span<const Pattern> patterns, std::string_view text, std::uint8_t context,
@@ -155,7 +148,7 @@ void matches_of_rows(std::span<const Pattern> patterns, std::string_view text,
 void matches_of_rows(std::span<const Pattern> patterns, const Gate& gate, std::string_view text,
                      std::uint8_t context, const rules::InputTraits& traits,
                      std::uint64_t matching, std::vector<rules::PatternMatch>& found) {
-  if (gate.filters.size() != patterns.size()) {
+  if (gate.row_count != patterns.size()) {
     return matches_of_rows(patterns, text, context, traits, matching, found);
   }
   for (std::uint64_t left =
@@ -168,39 +161,32 @@ void matches_of_rows(std::span<const Pattern> patterns, const Gate& gate, std::s
 
 void get_matches(std::span<const Pattern> patterns, std::string_view text, std::uint8_t context,
                  const rules::InputTraits& traits, const Gate& gate,
-                 std::vector<rules::PatternMatch>& found, bool use_literals) {
-  if (!gate.set || gate.set->size() != patterns.size() || gate.filters.size() != patterns.size()) {
+                 std::vector<rules::PatternMatch>& found, GateOptions options) {
+  if (!gate.set || gate.set->size() != patterns.size() || gate.row_count != patterns.size()) {
     return get_matches(patterns, text, context, traits, found);
   }
-  std::uint64_t candidates = 0;
-  for (std::size_t i = 0; i < patterns.size(); ++i) {
-    if (passes_gate_filters(patterns[i], gate.filters[i], text.size(), context, traits)) {
-      candidates |= std::uint64_t{1} << i;
-    }
-  }
+  std::uint64_t candidates = gate.filters.passing(text.size(), context, traits,
+                                                  first_rows(gate.row_count) & options.rows);
   if (candidates == 0) return;
-  // With two or more candidates, the literal search may spare the set's pass; one
-  // candidate's own expression costs no more than the search, but on a short text the
-  // search costs less than any pass of an expression.
-  const bool searched = (text.size() <= kShortText || (use_literals && !at_most_one(candidates))) &&
-                        (candidates & gate.literal_rows) != 0;
+  const bool search_first = text.size() <= kShortText ||
+                            ((text.size() <= kLiteralText || options.use_literals) &&
+                             !at_most_one(candidates));
+  const bool searched = search_first && (candidates & gate.literal_rows) != 0;
   if (searched) {
     candidates = admitted_by_literals(gate, text, candidates);
     if (candidates == 0) return;
   }
-  // With one candidate its own expression is the cheaper pass. Otherwise a first pass of
-  // the set tells whether any expression matches (most texts: none); a pass that tells
+  // One candidate's own expression is the cheaper pass, and so are two that a literal
+  // admitted (such a text mostly matches). Otherwise a first pass of the set tells whether
+  // any expression matches (most texts: none), spared after the literals; a pass that tells
   // which ones does so as the rows' own expressions would, so those candidates are the
-  // matches. A text whose literals left two rows or more mostly matches: it takes the
-  // second pass alone. An undecided pass leaves the candidates to their own expressions.
-  if (!at_most_one(candidates)) {
+  // matches. An undecided pass leaves the candidates to their own expressions.
+  if (!(searched ? at_most_two(candidates) : at_most_one(candidates))) {
     const std::optional<bool> any = searched ? true : gate.set->any_match(text);
     if (any == false) return;
     if (any == true) {
-      if (const auto matching = gate.set->matching(text)) {
-        std::uint64_t matched = 0;
-        for (std::size_t i : *matching) matched |= std::uint64_t{1} << i;
-        for (candidates &= matched; candidates != 0; candidates &= candidates - 1) {
+      if (const auto matched = gate.set->matching_rows(text)) {
+        for (candidates &= *matched; candidates != 0; candidates &= candidates - 1) {
           const Pattern& p = patterns[static_cast<std::size_t>(std::countr_zero(candidates))];
           found.push_back({p.id, p.level});
         }
@@ -251,15 +237,8 @@ PrefilterNeeds prefilter_needs(std::span<const Pattern> patterns) {
 std::uint64_t rows_passing_prefilters(std::span<const Pattern> patterns, const Gate& gate,
                                       std::size_t size, std::uint8_t context,
                                       const rules::InputTraits& traits, std::uint64_t rows) {
-  std::uint64_t passing = 0;
-  const std::size_t count = std::min({patterns.size(), gate.filters.size(), kMaxGateRows});
-  for (std::uint64_t left = rows & first_rows(count); left != 0; left &= left - 1) {
-    const auto i = static_cast<std::size_t>(std::countr_zero(left));
-    if (passes_gate_filters(patterns[i], gate.filters[i], size, context, traits)) {
-      passing |= std::uint64_t{1} << i;
-    }
-  }
-  return passing;
+  const std::size_t count = std::min({patterns.size(), gate.row_count, kMaxGateRows});
+  return gate.filters.passing(size, context, traits, rows & first_rows(count));
 }
 
 namespace {
@@ -279,23 +258,31 @@ std::uint64_t rows_at(const std::array<std::uint64_t, 128>& table, std::uint64_t
 
 }  // namespace
 
-std::uint64_t ShortTextFilters::passing(std::size_t size, std::uint8_t context,
-                                        const rules::InputTraits& traits,
-                                        std::uint64_t rows) const {
-  if (size >= kLengths) panic("short-text filters asked for a long text");
-  std::uint64_t pass = rows & by_length[size] & by_context[context] & ~never;
+std::uint64_t RowFilters::passing(std::size_t size, std::uint8_t context,
+                                  const rules::InputTraits& traits, std::uint64_t rows) const {
+  std::uint64_t by_size = by_length[std::min(size, kLengths)];
+  if (size > kLengths) {
+    for (const auto& [min_len, bit] : long_rows) {
+      if (size >= min_len) by_size |= bit;
+    }
+  }
+  std::uint64_t pass = rows & by_size & by_context[context] & ~never;
   pass &= ~rows_at(all_of, all_chars.lo & ~traits.ascii_lo, all_chars.hi & ~traits.ascii_hi);
   pass &= ~any_rows | rows_at(any_of, any_chars.lo & traits.ascii_lo,
                               any_chars.hi & traits.ascii_hi);
   return pass;
 }
 
-ShortTextFilters short_text_filters(std::span<const Pattern> patterns) {
-  ShortTextFilters filters;
+RowFilters row_filters(std::span<const Pattern> patterns) {
+  RowFilters filters;
   for (std::size_t i = 0; i < std::min(patterns.size(), kMaxGateRows); ++i) {
     const Pattern& p = patterns[i];
     const std::uint64_t bit = std::uint64_t{1} << i;
-    for (std::size_t n = p.min_len; n < ShortTextFilters::kLengths; ++n) filters.by_length[n] |= bit;
+    if (p.min_len <= RowFilters::kLengths) {
+      for (std::size_t n = p.min_len; n <= RowFilters::kLengths; ++n) filters.by_length[n] |= bit;
+    } else {
+      filters.long_rows.emplace_back(p.min_len, bit);
+    }
     for (unsigned c = 0; c < filters.by_context.size(); ++c) {
       if (!context_excluded(p.excluded_contexts, static_cast<std::uint8_t>(c))) {
         filters.by_context[c] |= bit;
@@ -305,17 +292,14 @@ ShortTextFilters short_text_filters(std::span<const Pattern> patterns) {
     if (f.all_never) filters.never |= bit;
     if (f.has_any) filters.any_rows |= bit;
     for (unsigned c = 0; c < 128; ++c) {
-      const bool in_all = ((c < 64 ? f.all_lo : f.all_hi) >> (c & 63)) & 1;
-      const bool in_any = ((c < 64 ? f.any_lo : f.any_hi) >> (c & 63)) & 1;
-      if (in_all) {
+      if (((c < 64 ? f.all_lo : f.all_hi) >> (c & 63)) & 1) {
         filters.all_of[c] |= bit;
         add_char(filters.all_chars, c);
       }
-      if (in_any) {
+      if (((c < 64 ? f.any_lo : f.any_hi) >> (c & 63)) & 1) {
         filters.any_of[c] |= bit;
         add_char(filters.any_chars, c);
       }
-      if (in_all || in_any) add_char(filters.named_chars, c);
     }
   }
   return filters;
@@ -345,12 +329,8 @@ bool some_piece_may_match(std::span<const Pattern> patterns, const Gate& gate,
     candidates |= std::uint64_t{1} << i;
   }
   if (candidates == 0) return false;
-  const auto matching = gate.set->matching(text);
-  if (!matching) return true;
-  for (std::size_t i : *matching) {
-    if ((candidates >> i) & 1) return true;
-  }
-  return false;
+  const auto matched = gate.set->matching_rows(text);
+  return !matched || (*matched & candidates) != 0;
 }
 
 namespace {
@@ -396,8 +376,9 @@ Gate compile_gate(std::span<const Pattern> patterns) {
     const std::string& source = patterns[i].regex->pattern();
     sources.push_back(source);
     if (is_anchor_free(source)) gate.anchor_free |= std::uint64_t{1} << i;
-    gate.filters.push_back(char_filter(patterns[i]));
   }
+  gate.row_count = patterns.size();
+  gate.filters = row_filters(patterns);
   add_literals(gate, patterns);
   // Every row compiled on its own, so only the budget of the combined program can fail.
   auto set = text::RegexSet::try_compile(sources);

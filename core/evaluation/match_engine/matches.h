@@ -21,10 +21,14 @@ inline constexpr std::size_t kMaxGateRows = 64;
 // Texts of at most this many bytes are short: on them a search of the rows' required
 // literals costs less than any pass of an expression, so it comes first.
 inline constexpr std::size_t kShortText = 15;
+// On texts of at most this many bytes the search comes first when two rows or more are left.
+inline constexpr std::size_t kLiteralText = 64;
+
 
 // Whether a set of rows (bit i: row i) holds at most one row: a bit test, where a count is a
 // library call on the baseline x86-64 instruction set.
 constexpr bool at_most_one(std::uint64_t rows) { return (rows & (rows - 1)) == 0; }
+constexpr bool at_most_two(std::uint64_t rows) { return at_most_one(rows & (rows - 1)); }
 
 // Appends to `found` every pattern whose pre-filters pass and whose expression matches, in
 // table order.
@@ -81,12 +85,37 @@ inline bool passes_char_filter(const CharFilter& f, const rules::InputTraits& tr
   return !f.has_any || (traits.ascii_lo & f.any_lo) != 0 || (traits.ascii_hi & f.any_hi) != 0;
 }
 
+// Which of a table's rows (bit i: row i, at most 64) pass their pre-filters (minimum
+// length, context and characters) for a text, from masks over the rows: a few look-ups per
+// character the rows' lists name, in place of a test per row.
+struct RowFilters {
+  // Entry n: the rows whose minimum length is at most n, for n below kLengths; the last
+  // entry holds the rows whose minimum length is at most kLengths, and `long_rows` the
+  // others, with their minimum lengths.
+  static constexpr std::size_t kLengths = 64;
+  std::array<std::uint64_t, kLengths + 1> by_length{};
+  std::vector<std::pair<std::size_t, std::uint64_t>> long_rows;
+  std::array<std::uint64_t, 256> by_context{};  // entry c: rows not excluded in context c
+  // Per ASCII character, the rows whose all-of list names it and those whose any-of list does;
+  // and every character some list of each kind names.
+  std::array<std::uint64_t, 128> all_of{}, any_of{};
+  rules::CharMask all_chars, any_chars;
+  std::uint64_t any_rows = 0;  // rows with an any-of list
+  std::uint64_t never = 0;     // rows whose all-of list names a character beyond ASCII
+
+  std::uint64_t passing(std::size_t size, std::uint8_t context, const rules::InputTraits& traits,
+                        std::uint64_t rows) const;
+};
+
+RowFilters row_filters(std::span<const Pattern> patterns);
+
 // A table's expressions compiled into one set, in table order, and the rows without
 // anchors or word boundaries (whose matches in a piece of a text are matches in the text).
 struct Gate {
   std::shared_ptr<const text::RegexSet> set;
+  std::size_t row_count = 0;       // the table's rows, when it has a gate
   std::uint64_t anchor_free = 0;  // bit i: row i
-  std::vector<CharFilter> filters;  // one per row
+  RowFilters filters;
   // The literals that every match of some rows must contain (text::required_literals),
   // searched in one pass. A row of `literal_rows` is a candidate only when one of its
   // literals occurs; per literal, `admits` holds its own rows and those of every literal
@@ -116,9 +145,12 @@ struct PrefilterNeeds {
   static constexpr std::size_t kLengths = 16;
   std::array<Need, kLengths + 1> by_length{};
 
-  bool may_pass(std::string_view text, const rules::InputTraits& traits) const {
-    const Need& need = by_length[std::min(text.size(), kLengths)];
+  bool may_pass(std::size_t size, const rules::InputTraits& traits) const {
+    const Need& need = by_length[std::min(size, kLengths)];
     return need.always || (traits.ascii_lo & need.lo) != 0 || (traits.ascii_hi & need.hi) != 0;
+  }
+  bool may_pass(std::string_view text, const rules::InputTraits& traits) const {
+    return may_pass(text.size(), traits);
   }
 };
 
@@ -131,26 +163,7 @@ std::uint64_t rows_passing_prefilters(std::span<const Pattern> patterns, const G
                                       std::size_t size, std::uint8_t context,
                                       const rules::InputTraits& traits, std::uint64_t rows);
 
-// What rows_passing_prefilters answers for texts of fewer than kLengths bytes, from masks
-// over the rows (bit i: row i, at most 64): a few look-ups per character the rows' lists
-// name, in place of a test per row.
-struct ShortTextFilters {
-  static constexpr std::size_t kLengths = 16;
-  std::array<std::uint64_t, kLengths> by_length{};  // entry n: rows whose minimum length is at most n
-  std::array<std::uint64_t, 256> by_context{};  // entry c: rows not excluded in context c
-  // Per ASCII character, the rows whose all-of list names it and those whose any-of list does;
-  // and every character some list names.
-  std::array<std::uint64_t, 128> all_of{}, any_of{};
-  rules::CharMask all_chars, any_chars, named_chars;  // named_chars: both
-  std::uint64_t any_rows = 0;  // rows with an any-of list
-  std::uint64_t never = 0;     // rows whose all-of list names a character beyond ASCII
 
-  // `size` must be below kLengths.
-  std::uint64_t passing(std::size_t size, std::uint8_t context, const rules::InputTraits& traits,
-                        std::uint64_t rows) const;
-};
-
-ShortTextFilters short_text_filters(std::span<const Pattern> patterns);
 
 // The candidates among `rows` left after the literal search: rows outside the gate's
 // literal rows stay; a literal row stays when one of its literals occurs in `text`.
@@ -167,24 +180,31 @@ void matches_of_rows(std::span<const Pattern> patterns, const Gate& gate, std::s
                      std::uint8_t context, const rules::InputTraits& traits,
                      std::uint64_t matching, std::vector<rules::PatternMatch>& found);
 
-// The same answer as get_matches above, with `gate` sparing the rows' own expressions on
-// a text that none of them matches: rows that pass their pre-filters but miss all of
-// their required literals drop out; when two or more rows remain, the set's passes tell
-// which of them match (on a text longer than kShortText a first pass tells whether any
-// does), and only an undecided pass leaves them to their own expressions. The literal
-// search runs on short texts
-// (kShortText), and on longer ones only with `use_literals` (the answer is the same either
-// way): on the texts of a typical request one search per table costs about as much as the
-// set's pass it spares, on a short text less than any pass of an expression.
+// How get_matches below may narrow its work: `rows` holds every row that can match (bit i:
+// row i; the others are known to match nowhere in the text), and `use_literals` searches the
+// required literals whatever the text's length. The answer is the same either way.
+struct GateOptions {
+  std::uint64_t rows = ~std::uint64_t{0};
+  bool use_literals = false;
+};
+
+// The same answer as get_matches above, with `gate` sparing the rows' own expressions on a
+// text that none of them matches: rows that fail their pre-filters, or (on a text of at
+// most kLiteralText bytes) miss all of their required literals, drop out. Two rows or fewer
+// that a literal admitted answer by their own expressions; otherwise the set's passes tell
+// which rows match (a first pass whether any does, spared when a literal admitted the
+// rows), and only an undecided pass leaves them to their own expressions. On a short text
+// (kShortText) the search costs less than any pass of an expression; up to kLiteralText it
+// costs less than the set's passes it spares when two rows or more are left.
 void get_matches(std::span<const Pattern> patterns, std::string_view text, std::uint8_t context,
                  const rules::InputTraits& traits, const Gate& gate,
-                 std::vector<rules::PatternMatch>& found, bool use_literals = false);
+                 std::vector<rules::PatternMatch>& found, GateOptions options = {});
 
 inline std::optional<std::vector<rules::PatternMatch>> get_matches(
     std::span<const Pattern> patterns, std::string_view text, std::uint8_t context,
-    const rules::InputTraits& traits, const Gate& gate, bool use_literals = false) {
+    const rules::InputTraits& traits, const Gate& gate, GateOptions options = {}) {
   return matches_in_own_list(
-      [&](auto& found) { get_matches(patterns, text, context, traits, gate, found, use_literals); });
+      [&](auto& found) { get_matches(patterns, text, context, traits, gate, found, options); });
 }
 
 // False only when no piece of `text` (no substring) can yield a match: every row that

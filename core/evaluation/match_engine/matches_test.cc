@@ -167,8 +167,9 @@ TEST(GetMatches, GateAndPieceTestAgreeWithTheRowsOnRandomTables) {
       sources.push_back(source);
       ProtoPattern p;
       p.id = "R";
-      // Now and then longer than the lengths the pre-filter needs tell apart.
-      p.min_len = rng() % 8 == 0 ? rng() % 24 : rng() % 4;
+      // Now and then longer than the lengths the pre-filter needs tell apart, or than the
+      // lengths the masks hold one by one.
+      p.min_len = rng() % 8 == 0 ? rng() % 24 : rng() % 16 == 0 ? 60 + rng() % 10 : rng() % 4;
       if (rng() % 3 == 0) p.required_all = sub_list(kChars, 2);
       if (rng() % 3 == 0) p.required_any = sub_list(kChars, 3);
       if (rng() % 4 == 0) p.excluded_contexts = sub_list(kContexts, 2);
@@ -178,17 +179,18 @@ TEST(GetMatches, GateAndPieceTestAgreeWithTheRowsOnRandomTables) {
     const std::vector<Pattern> patterns = compile_table_or_panic(table);
     const Gate gate = compile_gate(patterns);
     const PrefilterNeeds needs = prefilter_needs(patterns);
-    const ShortTextFilters short_filters = short_text_filters(patterns);
+    const RowFilters filters = row_filters(patterns);
     ASSERT_TRUE(gate.set);
     for (int t = 0; t < 8; ++t) {
       std::string text;
       for (int k = static_cast<int>(rng() % 7); k > 0; --k) text += text_atoms[rng() % std::size(text_atoms)];
+      if (t == 7) text.append(58 + rng() % 12, 'a');
       const std::uint8_t context = kContexts[rng() % std::size(kContexts)];
       const auto traits = rules::compute_input_traits(text, context);
       ASSERT_EQ(get_matches(patterns, text, context, traits, gate),
                 get_matches(patterns, text, context, traits))
           << sources.size() << " rows on [" << text << "]";
-      ASSERT_EQ(get_matches(patterns, text, context, traits, gate, true),
+      ASSERT_EQ(get_matches(patterns, text, context, traits, gate, {.use_literals = true}),
                 get_matches(patterns, text, context, traits))
           << sources.size() << " rows on [" << text << "] with the literal search";
       // The rows a pass of the set finds are the rows whose own expressions match.
@@ -199,17 +201,26 @@ TEST(GetMatches, GateAndPieceTestAgreeWithTheRowsOnRandomTables) {
       ASSERT_EQ(matches_of_rows(patterns, text, context, traits, rows),
                 get_matches(patterns, text, context, traits))
           << sources.size() << " rows on [" << text << "] answered from the set's rows";
+      // Told that only rows among some holding the matching ones can match, the gate answers
+      // the same.
+      ASSERT_EQ(get_matches(patterns, text, context, traits, gate, {.rows = rows | rng()}),
+                get_matches(patterns, text, context, traits))
+          << sources.size() << " rows on [" << text << "] with the rows bounded";
       // Any rows, with the pre-filters from the lists or from the gate's bit sets.
       const std::uint64_t any_rows = rows | rng();
       std::vector<rules::PatternMatch> by_lists, by_gate;
       matches_of_rows(patterns, text, context, traits, any_rows, by_lists);
       matches_of_rows(patterns, gate, text, context, traits, any_rows, by_gate);
       ASSERT_EQ(by_gate, by_lists) << sources.size() << " rows on [" << text << "]";
-      // The masks of short texts tell the rows that pass their pre-filters, in any context.
+      // The masks tell the rows that pass their pre-filters, in any context.
       const std::uint64_t some_rows = rng() | (std::uint64_t{rng()} << 32);
       for (const std::uint8_t c : {context, static_cast<std::uint8_t>(rng() % 256)}) {
-        ASSERT_EQ(short_filters.passing(text.size(), c, traits, some_rows),
-                  rows_passing_prefilters(patterns, gate, text.size(), c, traits, some_rows))
+        std::uint64_t by_rows = 0;
+        for (std::size_t i = 0; i < patterns.size(); ++i) {
+          const std::uint64_t bit = std::uint64_t{1} << i;
+          if ((some_rows & bit) && matches_of_rows(patterns, text, c, traits, bit)) by_rows |= bit;
+        }
+        ASSERT_EQ(filters.passing(text.size(), c, traits, some_rows), by_rows)
             << sources.size() << " rows on [" << text << "] in context " << int{c};
       }
       if (!needs.may_pass(text, traits)) {

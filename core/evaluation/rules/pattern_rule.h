@@ -66,13 +66,15 @@ struct PatternRuleSpec {
   // The rule's pre-screen, if it has one; it reads no configuration.
   bool (*is_worth_watching)(std::string_view text, const InputTraits& traits) = nullptr;
   // The rule's own use of the table after the guard, if it does not run the table over the
-  // whole text: appends its matches as Rule::get_matches does.
+  // whole text: appends its matches as Rule::get_matches does, reporting only rows of
+  // `rows` (bit i: row i), which hold every row that can match.
   void (*matches)(const PatternRuleConfig& own, std::string_view text, const InputTraits& traits,
-                  std::vector<PatternMatch>& matches) = nullptr;
-  // With its own use of the table: the texts on which every row it reports matches
-  // somewhere in the text itself, provided no row has an anchor or a word boundary (the
-  // table then runs over pieces of such texts only); none when there are no such texts.
-  bool (*table_sees_pieces)(std::string_view text) = nullptr;
+                  std::uint64_t rows, std::vector<PatternMatch>& matches) = nullptr;
+  // With its own use of the table: texts on which every row it reports matches somewhere in
+  // the text itself, provided no row has an anchor or a word boundary (the table then runs
+  // over pieces of such texts only), and on which the whole-text set is to speak for the
+  // rule; none when there are no such texts.
+  bool (*table_sees_pieces)(std::string_view text, const InputTraits& traits) = nullptr;
 };
 
 // A rule that matches the static table `Patterns`, compiled into its variant `Config`.
@@ -95,7 +97,9 @@ class PatternRule final : public RuleBase<Spec.type, Spec.input_types> {
   void get_matches(const RuleConfig& config, std::string_view text, const InputTraits& traits,
                    std::vector<PatternMatch>& matches) const override {
     if (!Spec.guard(traits)) return;
-    if (Spec.matches != nullptr) return Spec.matches(config.expect<Config>(), text, traits, matches);
+    if (Spec.matches != nullptr) {
+      return Spec.matches(config.expect<Config>(), text, traits, ~std::uint64_t{0}, matches);
+    }
     pattern_rule::match<Config>(config, text, traits, matches);
   }
   double score(const std::vector<PatternMatch>& matches) const override {
@@ -119,8 +123,10 @@ class PatternRule final : public RuleBase<Spec.type, Spec.input_types> {
   bool answers_by_rows() const override { return Spec.matches == nullptr; }
   void matches_of_rows(const RuleConfig& config, std::string_view text, const InputTraits& traits,
                        std::uint64_t matching, std::vector<PatternMatch>& matches) const override {
-    if (Spec.matches != nullptr) return get_matches(config, text, traits, matches);
     if (!Spec.guard(traits)) return;
+    if (Spec.matches != nullptr) {
+      return Spec.matches(config.expect<Config>(), text, traits, matching, matches);
+    }
     const Config& own = config.expect<Config>();
     if (text.size() < own.min_input_len) return;
     match_engine::matches_of_rows(own.patterns, own.gate, text, traits.context, traits, matching,

@@ -232,12 +232,35 @@ TEST(PatternRuleTables, GateAgreesWithEveryRow) {
 }
 
 // Pieces of one expression: the runs of characters between its operators (escapes
-// undone, class escapes as a member) and the literals read from it, in order.
+// undone, class escapes and bracket expressions as one member, group flags dropped) and the
+// literals read from it, in order.
 std::vector<std::string> row_pieces(std::string_view regex) {
   std::vector<std::string> pieces;
   std::string run;
   for (std::size_t i = 0; i < regex.size(); ++i) {
     const char c = regex[i];
+    // A group's flags and "?:" are no text.
+    if (c == '(' && i + 1 < regex.size() && regex[i + 1] == '?') {
+      const std::size_t end = regex.find_first_of(":)", i + 2);
+      if (end == std::string_view::npos) break;
+      if (!run.empty()) pieces.push_back(std::move(run));
+      run.clear();
+      i = end;
+      continue;
+    }
+    // A bracket expression stands for its first member (a negated one for nothing).
+    if (c == '[') {
+      const std::size_t close = regex.find(']', i + 2);
+      if (close == std::string_view::npos) break;
+      const char first = regex[i + 1], next = regex[i + 2];
+      if (first == '\\') {
+        run += next == 's' ? ' ' : next == 'd' ? '7' : next == 'w' ? 'w' : next;
+      } else if (first != '^') {
+        run += first;
+      }
+      i = close;
+      continue;
+    }
     if (c == '\\' && i + 1 < regex.size()) {
       const char e = regex[++i];
       if (!std::isalnum(static_cast<unsigned char>(e))) {
@@ -298,13 +321,15 @@ TEST(PatternRuleTables, RequiredLiteralsHoldInEveryMatch) {
     std::size_t literal_rows = 0, matched_literal_rows = 0;
     std::vector<bool> matched(c.table.size(), false);
     for (int n = 0; n < 4000; ++n) {
-      // Half the texts follow one row's pieces in order, the others mix the table's.
+      // Half the texts follow one row's pieces in order, the others mix the table's; a
+      // quarter are one row's pieces as written, joined by at most a blank.
       std::string text;
       const auto& own = pieces[gen() % pieces.size()];
       const std::size_t count = 1 + gen() % 6;
       for (std::size_t i = 0; i < (n % 2 ? own.size() : count); ++i) {
         text += glue[gen() % (n % 4 == 1 ? 2 : glue.size())];
-        text += variant(n % 2 ? own[i] : fragments[gen() % fragments.size()], gen() % 4);
+        text += variant(n % 2 ? own[i] : fragments[gen() % fragments.size()],
+                        n % 4 == 1 ? 0 : gen() % 4);
       }
       std::string lower = text;
       for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -319,8 +344,8 @@ TEST(PatternRuleTables, RequiredLiteralsHoldInEveryMatch) {
       }
       for (std::uint8_t context : {std::uint8_t{0}, std::uint8_t{4}, std::uint8_t{10}}) {
         const InputTraits traits = compute_input_traits(text, context);
-        ASSERT_EQ(match_engine::get_matches(patterns, text, context, traits, gate, true),
-                  match_engine::get_matches(patterns, text, context, traits, gate, false))
+        ASSERT_EQ(match_engine::get_matches(patterns, text, context, traits, gate, {.use_literals = true}),
+                  match_engine::get_matches(patterns, text, context, traits, gate))
             << text;
       }
     }

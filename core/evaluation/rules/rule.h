@@ -32,7 +32,7 @@ struct MatchLengths {
 };
 
 // Whether a rule's whole-text rows speak for it on `text` (see Rule::whole_text_rows).
-using WholeTextTest = bool (*)(std::string_view text);
+using WholeTextTest = bool (*)(std::string_view text, const InputTraits& traits);
 
 // Rules hold no data; one immutable instance per rule. Operations in slot order.
 class Rule {
@@ -73,8 +73,11 @@ class Rule {
   // most 64) that pass their pre-filters for the text and match somewhere in it, once the
   // text passes tests of its traits and length: then matches_of_rows gives its answer.
   virtual bool answers_by_rows() const { return false; }
-  // For a rule that answers by rows: get_matches' answer, given `matching`, the whole-text
-  // rows that match somewhere in `text` (bit i: row i), without a search of its own.
+  // get_matches' answer given `matching`, rows among the rule's first 64 whole-text rows
+  // (bit i: row i) that hold every one of them that passes its pre-filters for `text` and
+  // matches somewhere in it: for a rule that answers by rows, `matching` holds exactly those
+  // and the answer comes without a search of its own; for one whose whole-text rows speak
+  // for it on `text` (whole_text_test), its own search leaves the other rows out.
   virtual void matches_of_rows(const RuleConfig& config, std::string_view text,
                                const InputTraits& traits, std::uint64_t /*matching*/,
                                std::vector<PatternMatch>& matches) const {

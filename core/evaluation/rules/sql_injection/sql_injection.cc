@@ -204,6 +204,9 @@ namespace {
 // The characters of the chains but the "." of "..".
 constexpr CharMask kChainChars = CharMask::of("'\"@+);");
 
+// The separator controls 0x1C to 0x1F, which cleaning replaces (bits of InputTraits::ascii_lo).
+constexpr std::uint64_t kSeparatorControls = std::uint64_t{0xF} << 0x1C;
+
 // Bytes at which a chain match can start: the four single characters, "." and ")" of
 // the runs, ASCII digits, and the lead bytes of longer characters (other decimal digits).
 constexpr std::array<bool, 256> kChainStart = [] {
@@ -271,7 +274,8 @@ bool may_open_window(const InputTraits& traits) {
 }
 
 void window_matches(const PatternRuleConfig& own, std::string_view text,
-                    const InputTraits& traits, std::vector<PatternMatch>& matches) {
+                    const InputTraits& traits, std::uint64_t rows,
+                    std::vector<PatternMatch>& matches) {
   if (text.size() < own.min_input_len) return;
   // Every chain holds a quote, "@", "+", ")" or ";", or is "..": a text with none of those
   // characters and no ".." (most prose) opens no window.
@@ -315,10 +319,13 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
     if (previous == raw) continue;
     previous = raw;
 
+    // Cleaning needs a "/" (of a comment) or a separator control in the text.
     std::string_view window = raw;
-    std::optional<std::string> stripped = strip::strip_comments(window);
+    std::optional<std::string> stripped;
+    if (traits.has_char('/')) stripped = strip::strip_comments(window);
     if (stripped) window = *stripped;
-    std::optional<std::string> separated = strip::replace_separators(window);
+    std::optional<std::string> separated;
+    if ((traits.ascii_lo & kSeparatorControls) != 0) separated = strip::replace_separators(window);
     if (separated) window = *separated;
     if (window.size() < 4) continue;
     const std::size_t raw_start = static_cast<std::size_t>(raw.data() - text.data());
@@ -340,7 +347,8 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
     table_bytes += window.size();
 
     // The character pre-filters read the whole input's traits, min_len the window.
-    match_engine::get_matches(own.patterns, window, traits.context, traits, own.gate, matches);
+    match_engine::get_matches(own.patterns, window, traits.context, traits, own.gate, matches,
+                              {.rows = rows});
     if (!matches.empty()) return;
     if (uncleaned && rows_anchor_free) no_match_piece = piece;
   }
@@ -348,6 +356,40 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
 }
 
 bool windows_are_pieces(std::string_view text) { return !strip::may_clean(text); }
+
+namespace {
+
+// Whether `text` holds exactly one quote, "@" or "+" and none of ";", "." and ")": then it
+// opens one window. Only the choice of who answers for the rule rests on it, never an answer.
+bool opens_one_window(std::string_view text, const InputTraits& traits) {
+  constexpr CharMask kOpeners = CharMask::of("'\"@+");
+  constexpr CharMask kOthers = CharMask::of(";.)");
+  if (!traits.has_any(kOpeners) || traits.has_any(kOthers)) return false;
+  static constexpr std::array<std::uint8_t, 256> kOpener = [] {
+    std::array<std::uint8_t, 256> opener{};
+    for (unsigned char c : std::string_view("'\"@+")) opener[c] = 1;
+    return opener;
+  }();
+  // A loop that stops at the second one: texts are short, and most hold one.
+  bool seen = false;
+  for (const char c : text) {
+    if (kOpener[static_cast<unsigned char>(c)] == 0) continue;
+    if (seen) return false;
+    seen = true;
+  }
+  return seen;
+}
+
+}  // namespace
+
+bool set_speaks(std::string_view text, const InputTraits& traits) {
+  // Cleaning needs a comment opener (a "/") or a separator control.
+  if ((traits.ascii_lo & kSeparatorControls) != 0 ||
+      (traits.has_char('/') && text.find("/*") != std::string_view::npos)) {
+    return false;
+  }
+  return text.size() > match_engine::kLiteralText || !opens_one_window(text, traits);
+}
 
 double score(const std::vector<PatternMatch>& matches) {
   std::size_t count[4] = {0, 0, 0, 0};

@@ -23,13 +23,21 @@ namespace sorvane::evaluation::rules::sql_injection {
 extern const std::array<match_engine::ProtoPattern, 22> SQLI_PATTERNS;
 
 // The table over the windows that chain characters open, not over the whole text; the
-// first window with matches decides.
+// first window with matches decides. Only rows of `rows` (bit i: row i) can match.
 void window_matches(const PatternRuleConfig& own, std::string_view text,
-                    const InputTraits& traits, std::vector<PatternMatch>& matches);
+                    const InputTraits& traits, std::uint64_t rows,
+                    std::vector<PatternMatch>& matches);
 
 // Whether no window of `text` is changed by cleaning, so that every window handed to the
 // table is a piece of the text: no comment opener and no separator control.
 bool windows_are_pieces(std::string_view text);
+
+// Whether the whole-text set is to speak for the rule on `text` (with these traits): its
+// windows are pieces of it, and the set's answer spares more than one window's search (a
+// text of more than 64 bytes, on which the set's pass runs anyway, or one that does not
+// plainly open one window). On a shorter text with one window the window's own search
+// costs no more than the set's.
+bool set_speaks(std::string_view text, const InputTraits& traits);
 
 // Whether the text holds a character every chain needs one of: a quote, "@", "+", ")",
 // ";" or "." (of ".."). A text without one opens no window.
@@ -52,7 +60,7 @@ inline constexpr PatternRuleSpec kSpec{
     .score = &score,
     .is_worth_watching = &worth_watching::is_worth_watching,
     .matches = &window_matches,
-    .table_sees_pieces = &windows_are_pieces};
+    .table_sees_pieces = &set_speaks};
 
 using SqlInjection = PatternRule<rule_config::SqlInjection, SQLI_PATTERNS, kSpec>;
 
