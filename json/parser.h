@@ -102,6 +102,11 @@ std::size_t walk_valid(std::string_view text, OnItem& on_item) {
     p = scan::skip_blanks(s, n, p, extra);
     return p < n ? s[p] : -1;
   };
+  // The same, looking first for the byte `c` right at the cursor, where it nearly always is.
+  auto peek_for = [&](unsigned char c) -> int {
+    if (p < n && s[p] == c) return c;
+    return peek();
+  };
   // The String token whose opening quotation mark is at the cursor, into `token`; false when
   // it is not one.
   auto read_string = [&](Token& token) {
@@ -164,7 +169,7 @@ value:
 
 after_value:
   if (inner == kNone) return peek() == -1 ? kValid : reported;
-  b = peek();
+  b = peek_for(',');
   if (b == ',') {
     ++p;
     if (inner == kArray) goto value;
@@ -183,7 +188,7 @@ after_value:
   goto after_value;
 
 key:
-  if (peek() != '"') return reported;
+  if (peek_for('"') != '"') return reported;
   {
     if (depth == key_stack.size()) key_stack.emplace_back().id = TokenType::String;
     Token& key = key_stack[depth];
@@ -192,7 +197,7 @@ key:
     ++reported;
     on_item(keys(), ItemKind::Key, key);
   }
-  if (peek() != ':') return reported;
+  if (peek_for(':') != ':') return reported;
   ++p;
   goto value;
 }
