@@ -85,8 +85,10 @@ std::size_t walk_valid(std::string_view text, OnItem& on_item) {
   std::size_t p = 0;      // the cursor, a byte offset
   std::size_t extra = 0;  // bytes before the cursor past the first of each character
   std::size_t reported = 0;
-  // The keys of the enclosing objects are the first `depth` tokens, as in the state machine.
+  // The keys of the enclosing objects are the first `depth` tokens, as in the state machine;
+  // the stack holds `key_slots` tokens, kept for reuse.
   std::vector<Token> key_stack;
+  std::size_t key_slots = 0;
   std::size_t depth = 0;
   // The innermost open container, and the ones around it, outermost first.
   enum Container : unsigned char { kArray, kObject, kNone };
@@ -190,7 +192,10 @@ after_value:
 key:
   if (peek_for('"') != '"') return reported;
   {
-    if (depth == key_stack.size()) key_stack.emplace_back().id = TokenType::String;
+    if (depth == key_slots) {
+      key_stack.emplace_back().id = TokenType::String;
+      ++key_slots;
+    }
     Token& key = key_stack[depth];
     if (!read_string(key)) return reported;
     ++depth;
