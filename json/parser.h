@@ -17,6 +17,11 @@ namespace sorvane::json::parser {
 
 enum class ItemKind : std::uint8_t { Key = 0, Value = 1 };
 
+// The places the tokens of `parse_items`' calls give: characters and bytes, or bytes alone for
+// a caller that reads no character position (their `start` and `end` are then unspecified),
+// which spares the walk over valid JSON counting them.
+enum class Positions : std::uint8_t { CharactersAndBytes, BytesOnly };
+
 // Receives the key stack (String tokens of the enclosing objects' keys, outermost first),
 // the kind and the String token. For a key the stack already ends with that key; arrays add
 // nothing to it. Called synchronously from inside `parse`, before the next token is read.
@@ -27,7 +32,7 @@ using Callback = std::function<void(std::span<const lexemes::Token> key_stack, I
 // else the first error. Calls made before an error stand. Builds no tree and decodes nothing:
 // memory grows only with the nesting depth. Nesting is tracked with explicit stacks, never by
 // recursion. A caller that names its callback's type has it inlined into the token loop.
-template <typename OnItem>
+template <Positions kPositions = Positions::CharactersAndBytes, typename OnItem>
 std::optional<parse_error::ParseError> parse_items(std::string_view text, OnItem&& on_item);
 
 class Parser {
@@ -75,7 +80,7 @@ inline constexpr std::size_t kValid = static_cast<std::size_t>(-1);
 // valid JSON cannot have there and answers the number of calls it made, all of which the state
 // machine makes first on that text too. The cursor and the character count live in locals and
 // the scans are those of the lexer, so a short string costs a few loads and compares.
-template <typename OnItem>
+template <Positions kPositions, typename OnItem>
 std::size_t walk_valid(std::string_view text, OnItem& on_item) {
   using lexemes::Token;
   using lexemes::TokenType;
@@ -123,8 +128,10 @@ std::size_t walk_valid(std::string_view text, OnItem& on_item) {
       p = rest.pos;
       extra = rest.extra;
     }
-    token.start = start - start_extra;
-    token.end = p - extra;
+    if constexpr (kPositions == Positions::CharactersAndBytes) {
+      token.start = start - start_extra;
+      token.end = p - extra;
+    }
     token.byte_start = start;
     token.byte_end = p;
     return true;
@@ -391,9 +398,9 @@ std::optional<parse_error::ParseError> run_states(std::string_view text, OnItem&
 
 // Valid JSON takes the walk alone. Other texts are read again by the state machine, which
 // decides the error; its first calls, made by the walk already, are not repeated.
-template <typename OnItem>
+template <Positions kPositions, typename OnItem>
 std::optional<parse_error::ParseError> parse_items(std::string_view text, OnItem&& on_item) {
-  std::size_t reported = detail::walk_valid(text, on_item);
+  std::size_t reported = detail::walk_valid<kPositions>(text, on_item);
   if (reported == detail::kValid) return std::nullopt;
   auto rest = [&](std::span<const lexemes::Token> key_stack, ItemKind kind,
                   const lexemes::Token& token) {

@@ -276,7 +276,8 @@ JsonTableOutcome evaluate_body(std::string_view body, std::span<const rules::Rul
       evaluation.item(key_stack, kind, token);
     }
   };
-  auto error = sorvane::json::parser::parse_items(body, OnItem{evaluation});
+  auto error = sorvane::json::parser::parse_items<sorvane::json::parser::Positions::BytesOnly>(
+      body, OnItem{evaluation});
   if (error) return std::move(*error);
   const PathBudget& budget = evaluation.budget();
   if (budget.cut() != 0) {

@@ -573,7 +573,9 @@ TEST(CheckJson, PathsAreTheEnclosingKeysWithinTheBudget) {
     // A third of the bodies put their texts deep in a chain of objects, past the budget.
     const std::size_t chain = round % 3 == 0 ? 3 + rng() % 20 : 0;
     std::string body;
-    for (std::size_t i = 0; i < chain; ++i) body.append("{\"").append(keys[rng() % keys.size()]) += "\":";
+    for (std::size_t i = 0; i < chain; ++i) {
+      body.append("{\"").append(keys[rng() % keys.size()]).append("\":");
+    }
     if (chain != 0) body += '[';
     for (std::size_t i = chain != 0 ? 1 + rng() % 8 : 1; i > 0; --i) {
       random_json(rng, keys, values, 1 + static_cast<int>(rng() % 6), body);
@@ -585,12 +587,12 @@ TEST(CheckJson, PathsAreTheEnclosingKeysWithinTheBudget) {
     SCOPED_TRACE(body);
     // The full path of each key and string value, by where its text starts.
     std::map<const char*, Path> item_paths;
+    using sorvane::json::lexemes::Token;
+    using sorvane::json::parser::ItemKind;
     sorvane::json::parser::Parser parser(
-        body, [&](std::span<const sorvane::json::lexemes::Token> stack,
-                  sorvane::json::parser::ItemKind kind, const sorvane::json::lexemes::Token& token) {
-          const bool key = kind == sorvane::json::parser::ItemKind::Key;
-          Path path = build_str_path(body, stack, stack.size() - (key ? 1 : 0));
-          item_paths[body.data() + token.byte_start + 1] = path;
+        body, [&](std::span<const Token> stack, ItemKind kind, const Token& token) {
+          const std::size_t enclosing = stack.size() - (kind == ItemKind::Key ? 1 : 0);
+          item_paths[body.data() + token.byte_start + 1] = build_str_path(body, stack, enclosing);
         });
     ASSERT_FALSE(parser.parse().has_value());
     log::ScopedLogCapture capture(log::Level::Warn);
