@@ -207,8 +207,9 @@ class BodyEvaluation {
     const std::span<const Token> keys = key_stack.first(key_stack.size() - (is_key ? 1 : 0));
     if (!keys.empty()) return add_entries(keys, text, answer);
     // Outside any object the path is empty whatever the budget: nothing to count or append.
-    for (std::size_t i = 0; i < answer.count; ++i) {
-      table_.entries.push_back(Entry{table_.keys.size(), 0, answer.first + i, text});
+    const std::size_t path_start = table_.keys.size();
+    for (std::size_t i = answer.first, end = answer.first + answer.count; i != end; ++i) {
+      table_.entries.push_back(Entry{path_start, 0, i, text});
     }
   }
 
