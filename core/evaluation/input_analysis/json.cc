@@ -114,38 +114,41 @@ class Answers {
     return (text.size() * 31 + bytes[0] * 7u + (bytes + text.size())[-1]) % kSlots;
   }
 
-  // The answer of `text`, a view into the body, held in its slot `index`.
-  bool find(std::size_t index, std::string_view text, Answer& answer) const {
+  // The answer of `text`, a view into the body, held in its slot `index`, and whether it is an
+  // operator key (answered first as a QueryClause).
+  bool find(std::size_t index, std::string_view text, Answer& answer, bool& clause) const {
     const Slot& held = slots_[index];
     if (held.size_and_one != text.size() + 1 ||
         !text::equal_bytes(std::string_view(body_.data() + held.start, text.size()), text)) {
       return false;
     }
-    answer = Answer{held.first, held.count};
+    answer = Answer{held.first, held.count_and_clause >> 1};
+    clause = (held.count_and_clause & 1) != 0;
     return true;
   }
 
   // Puts the answer of `text` in its slot `index`; one whose places need more than 32 bits is
   // not remembered.
-  void add(std::size_t index, std::string_view text, Answer answer) {
+  void add(std::size_t index, std::string_view text, Answer answer, bool clause) {
     constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
-    if (!places_fit_ || answer.first > kMax - answer.count) return;
+    if (!places_fit_ || answer.count > kMax / 2 || answer.first > kMax - answer.count) return;
     const auto start = static_cast<std::size_t>(text.data() - body_.data());
     slots_[index] = Slot{static_cast<std::uint32_t>(start),
                          static_cast<std::uint32_t>(text.size() + 1),
                          static_cast<std::uint32_t>(answer.first),
-                         static_cast<std::uint32_t>(answer.count)};
+                         static_cast<std::uint32_t>(answer.count << 1 | clause)};
   }
 
  private:
   static constexpr std::size_t kSlots = 256;
 
-  // 16 bytes: a text's place in the body (size and one; 0 for an empty slot), its answer.
+  // 16 bytes: a text's place in the body (size and one; 0 for an empty slot), its answer (the
+  // count above the operator key's bit).
   struct Slot {
     std::uint32_t start = 0;
     std::uint32_t size_and_one = 0;
     std::uint32_t first = 0;
-    std::uint32_t count = 0;
+    std::uint32_t count_and_clause = 0;
   };
   std::string_view body_;
   bool places_fit_;  // every text's start and size and one fit 32 bits
@@ -190,7 +193,6 @@ class BodyEvaluation {
                                    const Token& token) {
     const std::string_view text = string_content(body_, token);
     const bool is_key = kind == ItemKind::Key;
-    if (is_key && mongo_selected_ && rules::mongo::is_query_type(text)) add_clause(key_stack);
     // Every line an evaluation writes, with findings or without, is a debug or trace line
     // (the loop's lines and the rules' own): while those are off, a repeated text gets its
     // first answer without a line missing. Its entries share the first one's findings.
@@ -198,10 +200,13 @@ class BodyEvaluation {
     Answers& answers = is_key ? key_answers_ : value_answers_;
     const std::size_t slot = Answers::slot(text);
     Answers::Answer answer;
-    if (!repeats_answered || !answers.find(slot, text, answer)) {
+    bool clause = false;
+    if (!repeats_answered || !answers.find(slot, text, answer, clause)) {
       answer = evaluate(text, is_key);
-      if (repeats_answered) answers.add(slot, text, answer);
+      clause = is_key && mongo_selected_ && rules::mongo::is_query_type(text);
+      if (repeats_answered) answers.add(slot, text, answer, clause);
     }
+    if (is_key && clause) add_clause(key_stack);
     if (answer.count == 0) return;
     // A key is reported at the path of the object that holds it.
     const std::span<const Token> keys = key_stack.first(key_stack.size() - (is_key ? 1 : 0));
