@@ -79,9 +79,10 @@ inline constexpr std::size_t kValid = static_cast<std::size_t>(-1);
 // kValid when the whole text is valid JSON; else it stops at the first token (or byte) that
 // valid JSON cannot have there and answers the number of calls it made, all of which the state
 // machine makes first on that text too. The cursor and the character count live in locals and
-// the scans are those of the lexer, so a short string costs a few loads and compares.
+// the scans are those of the lexer, so a short string costs a few loads and compares. Inline
+// in its caller, where the callback's object is one of the caller's own.
 template <Positions kPositions, typename OnItem>
-std::size_t walk_valid(std::string_view text, OnItem& on_item) {
+[[gnu::always_inline]] inline std::size_t walk_valid(std::string_view text, OnItem& on_item) {
   using lexemes::Token;
   using lexemes::TokenType;
   namespace scan = lexemes::detail;
