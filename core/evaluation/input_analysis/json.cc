@@ -130,13 +130,13 @@ class Answers {
   // Puts the answer of `text` in its slot `index`; one whose places need more than 32 bits is
   // not remembered.
   void add(std::size_t index, std::string_view text, Answer answer, bool clause) {
-    constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
-    if (!places_fit_ || answer.count > kMax / 2 || answer.first > kMax - answer.count) return;
-    const auto start = static_cast<std::size_t>(text.data() - body_.data());
-    slots_[index] = Slot{static_cast<std::uint32_t>(start),
-                         static_cast<std::uint32_t>(text.size() + 1),
-                         static_cast<std::uint32_t>(answer.first),
-                         static_cast<std::uint32_t>(answer.count << 1 | clause)};
+    // Below 2^31 together, `first` and `count` fit 32 bits with the clause bit.
+    if (!places_fit_ || (answer.first + answer.count) >> 31 != 0) return;
+    Slot& slot = slots_[index];
+    slot.start = static_cast<std::uint32_t>(text.data() - body_.data());
+    slot.size_and_one = static_cast<std::uint32_t>(text.size() + 1);
+    slot.first = static_cast<std::uint32_t>(answer.first);
+    slot.count_and_clause = static_cast<std::uint32_t>(answer.count << 1 | clause);
   }
 
  private:
