@@ -2,13 +2,12 @@
 
 #include "core/evaluation/input_analysis/input.h"
 #include "core/evaluation/input_analysis/testing/arbitrary.h"
+#include "core/evaluation/input_analysis/testing/json_paths.h"
 #include "core/log/capture_for_testing.h"
-#include "json/parser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -585,50 +584,20 @@ TEST(CheckJson, PathsAreTheEnclosingKeysWithinTheBudget) {
     const std::vector<RuleType> rules =
         rng() % 4 == 0 ? testing::random_rule_list(rng, 1 + rng() % 6) : all;
     SCOPED_TRACE(body);
-    // The full path of each key and string value, by where its text starts.
-    std::map<const char*, Path> item_paths;
-    using sorvane::json::lexemes::Token;
-    using sorvane::json::parser::ItemKind;
-    sorvane::json::parser::Parser parser(
-        body, [&](std::span<const Token> stack, ItemKind kind, const Token& token) {
-          const std::size_t enclosing = stack.size() - (kind == ItemKind::Key ? 1 : 0);
-          item_paths[body.data() + token.byte_start + 1] = build_str_path(body, stack, enclosing);
-        });
-    ASSERT_FALSE(parser.parse().has_value());
     log::ScopedLogCapture capture(log::Level::Warn);
     const auto results = std::get<std::vector<JsonResult>>(check_json(body, rules, false));
-    std::size_t remaining = path_key_budget(body);
-    bool spent = false;
-    std::size_t cut = 0;
-    for (const JsonResult& result : results) {
-      Path full;
-      const Path* actual = nullptr;
-      if (const auto* clause = std::get_if<QueryClause>(&result)) {
-        ASSERT_FALSE(clause->path.empty());
-        const std::string_view key = clause->path.back();
-        ASSERT_TRUE(item_paths.contains(key.data()));
-        full = item_paths[key.data()];
-        full.push_back(key);
-        actual = &clause->path;
-      } else {
-        const auto& finding = std::get<JsonFinding>(result);
-        ASSERT_TRUE(item_paths.contains(finding.value.data()));
-        full = item_paths[finding.value.data()];
-        actual = &finding.path;
-      }
-      Path expected = full;
-      if (!spent && full.size() <= remaining) {
-        remaining -= full.size();
-      } else {
-        spent = true;
-        if (full.size() > 1) ++cut;
-        if (!full.empty()) expected = {full.back()};
-      }
-      ASSERT_EQ(*actual, expected);
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ((*actual)[i].data(), expected[i].data()) << i;
+    const testing::ExpectedPaths expected = testing::expected_paths(body, results);
+    ASSERT_TRUE(expected.found);
+    for (std::size_t r = 0; r < results.size(); ++r) {
+      const Path& actual = std::holds_alternative<QueryClause>(results[r])
+                               ? std::get<QueryClause>(results[r]).path
+                               : std::get<JsonFinding>(results[r]).path;
+      ASSERT_EQ(actual, expected.paths[r]) << r;
+      for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_EQ(actual[i].data(), expected.paths[r][i].data()) << r << ", " << i;
       }
     }
+    const std::size_t cut = expected.cut;
     results_seen += results.size();
     cut_bodies += cut != 0;
     ASSERT_EQ(capture.records().size(), cut != 0 ? 1u : 0u);
