@@ -52,6 +52,18 @@ void parse(benchmark::State& state, const std::string& text) {
 }
 
 void BM_JsonParseBenign(benchmark::State& state) { parse(state, benign_body()); }
+// The walk as the body evaluation takes it: its callback inline, byte positions alone.
+void BM_JsonWalkBenign(benchmark::State& state) {
+  const std::string text = benign_body();
+  std::size_t strings = 0;
+  for (auto _ : state) {
+    auto error = sorvane::json::parser::parse_items<sorvane::json::parser::Positions::BytesOnly>(
+        text, [&](std::span<const Token>, ItemKind, const Token&) { ++strings; });
+    benchmark::DoNotOptimize(error);
+  }
+  benchmark::DoNotOptimize(strings);
+  set_bytes_per_iteration(state, text.size());
+}
 void BM_JsonParseQuotes(benchmark::State& state) { parse(state, repeat_whole("\"", kBodySize)); }
 void BM_JsonParseCommentOpeners(benchmark::State& state) {
   parse(state, repeat_whole("/*", kBodySize));
@@ -187,6 +199,7 @@ const bool kDistinctValueRows = [] {
 }();
 
 BENCHMARK(BM_JsonParseBenign);
+BENCHMARK(BM_JsonWalkBenign);
 BENCHMARK(BM_JsonParseQuotes);
 BENCHMARK(BM_JsonParseCommentOpeners);
 BENCHMARK(BM_JsonParseSemicolons);

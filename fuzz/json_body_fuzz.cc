@@ -1,6 +1,7 @@
 // A JSON body against any rule list: results are views into the body in document order,
 // findings are keys or string values, and operator clauses appear only for the MongoDB rule.
-// Answering repeated texts from their first evaluation changes no result.
+// Answering repeated texts from their first evaluation changes no result, and every path is
+// the keys the parser reports around its text, within the body's key budget.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <variant>
 
 #include "core/evaluation/input_analysis/json.h"
+#include "core/evaluation/input_analysis/testing/json_paths.h"
 #include "fuzz/fuzz_input.h"
 
 namespace json = sorvane::evaluation::input_analysis::json;
@@ -73,5 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(keys <= json::path_key_budget(body) + results->size());
+  // Each path is the keys the parser reports around the result's text, within the budget.
+  const auto expected =
+      sorvane::evaluation::input_analysis::testing::expected_paths(body, *results);
+  FUZZ_CHECK(expected.found);
+  for (std::size_t i = 0; i < results->size(); ++i) {
+    const auto& result = (*results)[i];
+    const auto& path = std::holds_alternative<rules::mongo::QueryClause>(result)
+                           ? std::get<rules::mongo::QueryClause>(result).path
+                           : std::get<json::JsonFinding>(result).path;
+    FUZZ_CHECK(path.size() == expected.paths[i].size());
+    for (std::size_t k = 0; k < path.size(); ++k) {
+      FUZZ_CHECK(path[k].data() == expected.paths[i][k].data() &&
+                 path[k].size() == expected.paths[i][k].size());
+    }
+  }
   return 0;
 }

@@ -1,7 +1,8 @@
 // The JSON lexer and parser on arbitrary bytes: token positions are consistent, callbacks
 // come in document order with a matching key stack, a second parse repeats the first, and
 // the verdict agrees with a plain recursive JSON grammar; tokens, calls and errors are those
-// of the plain lexer and state table of `json/testing/reference.h`.
+// of the plain lexer and state table of `json/testing/reference.h` (with byte positions alone,
+// those calls but for their character positions).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -237,5 +238,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(sorvane::json::testing::calls_and_error([&](auto on_item) {
                return sorvane::json::parser::parse_items(text, on_item);
              }) == expected);
+  // With byte positions alone: the same calls but for the character positions.
+  auto bytes_only = sorvane::json::testing::calls_and_error([&](auto on_item) {
+    return sorvane::json::parser::parse_items<sorvane::json::parser::Positions::BytesOnly>(
+        text, on_item);
+  });
+  FUZZ_CHECK(bytes_only.second == expected.second);
+  FUZZ_CHECK(bytes_only.first.size() == expected.first.size());
+  for (std::size_t i = 0; i < bytes_only.first.size(); ++i) {
+    const auto& got = bytes_only.first[i];
+    const auto& want = expected.first[i];
+    FUZZ_CHECK(got.kind == want.kind && got.keys.size() == want.keys.size());
+    FUZZ_CHECK(got.token.byte_start == want.token.byte_start &&
+               got.token.byte_end == want.token.byte_end);
+    for (std::size_t k = 0; k < got.keys.size(); ++k) {
+      FUZZ_CHECK(got.keys[k].byte_start == want.keys[k].byte_start &&
+                 got.keys[k].byte_end == want.keys[k].byte_end);
+    }
+  }
   return 0;
 }

@@ -18,18 +18,78 @@ bool is_hex_digit(unsigned char b) {
 
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Length of the character at `pos`: a well-formed UTF-8 sequence, or one stray byte.
+std::size_t char_length_at(const unsigned char* s, std::size_t n, std::size_t pos) {
+  const unsigned char lead = s[pos];
+  std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+  if (length == 1 || pos + length > n) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!is_continuation(s[pos + i])) return 1;
+  }
+  return length;
+}
+
 }  // namespace
 
 namespace detail {
 
 std::size_t long_plain_run_end(const unsigned char* s, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  for (; p + 16 <= n; p += 16) {
+    if (const unsigned stops = unplain_mask16(s + p)) {
+      return p + static_cast<std::size_t>(std::countr_zero(stops));
+    }
+  }
+#else
   for (; p + 8 <= n; p += 8) {
     if (const std::uint64_t stops = unplain_bytes(s + p)) {
       return p + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
     }
   }
+#endif
   while (p < n && kPlainStringByte[s[p]]) ++p;
   return p;
+}
+
+StringRest string_rest(const unsigned char* s, std::size_t n, std::size_t p, std::size_t extra) {
+  for (;;) {
+    if (p >= n) return {p, extra, StringEnd::TextEnds};
+    const unsigned char b = s[p];
+    if (b == '"') return {p + 1, extra, StringEnd::Closed};
+    if (b < 0x20) return {p, extra, StringEnd::BadCharacter};
+    if (b >= 0x80) {
+      const std::size_t length = char_length_at(s, n, p);
+      p += length;
+      extra += length - 1;
+    } else {
+      // Backslash.
+      ++p;
+      if (p >= n) return {p, extra, StringEnd::TextEnds};
+      switch (s[p]) {
+        case '"':
+        case '/':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+          ++p;
+          break;
+        case 'u':
+          ++p;
+          for (int i = 0; i < 4; ++i, ++p) {
+            if (p >= n) return {p, extra, StringEnd::TextEnds};
+            if (!is_hex_digit(s[p])) return {p, extra, StringEnd::BadHexDigit};
+          }
+          break;
+        default:
+          return {p, extra, StringEnd::BadCharacter};
+      }
+    }
+    // A run that ends at once (escapes in a row) costs one look.
+    if (p < n && kPlainStringByte[s[p]]) p = plain_run_end(s, p, n);
+  }
 }
 
 }  // namespace detail
@@ -59,15 +119,8 @@ std::string debug_text(const Token& token) {
                      token.start, token.end, token.byte_start, token.byte_end);
 }
 
-// Length of the character at `pos`: a well-formed UTF-8 sequence, or one stray byte.
 std::size_t Lexer::char_length_at(std::size_t pos) const {
-  const auto lead = static_cast<unsigned char>(text_[pos]);
-  std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
-  if (length == 1 || pos + length > text_.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation(static_cast<unsigned char>(text_[pos + i]))) return 1;
-  }
-  return length;
+  return lexemes::char_length_at(bytes(), text_.size(), pos);
 }
 
 const Token* Lexer::invalid(std::string message) {
@@ -94,63 +147,16 @@ std::optional<Token> Lexer::next() {
 
 // The rest of a string from `p`, the first byte that is not plain.
 const Token* Lexer::lex_string_rest(std::size_t p) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
-  const std::size_t n = text_.size();
-  for (;; p = detail::plain_run_end(s, p, n)) {
-    if (p >= n) {
-      pos_ = p;
-      return unexpected_end();
-    }
-    const unsigned char b = s[p];
-    if (b == '"') {
-      pos_ = p + 1;
-      return token(TokenType::String);
-    }
-    if (b < 0x20) {
-      pos_ = p;
-      return unexpected_character();
-    }
-    if (b >= 0x80) {
-      const std::size_t length = char_length_at(p);
-      p += length;
-      extra_ += length - 1;
-      continue;
-    }
-    // Backslash.
-    ++p;
-    if (p >= n) {
-      pos_ = p;
-      return unexpected_end();
-    }
-    switch (s[p]) {
-      case '"':
-      case '/':
-      case '\\':
-      case 'b':
-      case 'f':
-      case 'n':
-      case 'r':
-      case 't':
-        ++p;
-        break;
-      case 'u':
-        ++p;
-        for (int i = 0; i < 4; ++i, ++p) {
-          if (p >= n) {
-            pos_ = p;
-            return unexpected_end();
-          }
-          if (!is_hex_digit(s[p])) {
-            pos_ = p;
-            return invalid(std::string(kInvalidUnicodeEscape));
-          }
-        }
-        break;
-      default:
-        pos_ = p;
-        return unexpected_character();
-    }
+  const detail::StringRest rest = detail::string_rest(bytes(), text_.size(), p, extra_);
+  pos_ = rest.pos;
+  extra_ = rest.extra;
+  switch (rest.end) {
+    case detail::StringEnd::Closed: return token(TokenType::String);
+    case detail::StringEnd::TextEnds: return unexpected_end();
+    case detail::StringEnd::BadCharacter: return unexpected_character();
+    case detail::StringEnd::BadHexDigit: return invalid(std::string(kInvalidUnicodeEscape));
   }
+  return unexpected_end();
 }
 
 const Token* Lexer::lex_literal(unsigned char first) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sorvane::json::lexemes {
 
 enum class TokenType : unsigned char {
@@ -69,6 +73,19 @@ inline std::uint64_t unplain_bytes(const unsigned char* s) {
          kHigh;
 }
 
+#if defined(__SSE2__)
+// Bit i set when byte i of the sixteen at `s` ends a plain run: the quotation mark, the
+// backslash, or a byte below 0x20 or above 0x7F (below 0x20 as a signed byte).
+inline unsigned unplain_mask16(const unsigned char* s) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i stops =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')),
+                                _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))),
+                   _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
+  return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
 // Bytes a string may hold without a closer look: printable ASCII but '"' and the backslash.
 inline constexpr std::array<bool, 256> kPlainStringByte = [] {
   std::array<bool, 256> table{};
@@ -80,12 +97,18 @@ inline constexpr std::array<bool, 256> kPlainStringByte = [] {
 // constants in registers of its own.
 std::size_t long_plain_run_end(const unsigned char* s, std::size_t p, std::size_t n);
 
-// The end of the run of plain string bytes that starts at `p`, stopping at `n`.
+// The end of the run of plain string bytes that starts at `p`, stopping at `n`. Most keys and
+// values end within their first sixteen bytes: one look at them.
 inline std::size_t plain_run_end(const unsigned char* s, std::size_t p, std::size_t n) {
-  // A run that ends at once (escapes in a row, an empty string) costs one look.
-  if (p < n && !kPlainStringByte[s[p]]) return p;
+#if defined(__SSE2__)
+  if (p + 16 <= n) {
+    if (const unsigned stops = unplain_mask16(s + p)) {
+      return p + static_cast<std::size_t>(std::countr_zero(stops));
+    }
+    return long_plain_run_end(s, p + 16, n);
+  }
+#else
   if constexpr (std::endian::native == std::endian::little) {
-    // Most keys and values end within their first sixteen bytes.
     for (const std::size_t end = p + 16; p + 8 <= n; p += 8) {
       if (p == end) return long_plain_run_end(s, p, n);
       if (const std::uint64_t stops = unplain_bytes(s + p)) {
@@ -93,11 +116,81 @@ inline std::size_t plain_run_end(const unsigned char* s, std::size_t p, std::siz
       }
     }
   }
+#endif
   while (p < n && kPlainStringByte[s[p]]) ++p;
   return p;
 }
 
 inline bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// The first byte at or after `p` that is not a blank between tokens (space, tab, line feed,
+// carriage return, U+FEFF); `extra` grows by the two bytes past the first of each U+FEFF.
+inline std::size_t skip_blanks(const unsigned char* s, std::size_t n, std::size_t p,
+                               std::size_t& extra) {
+  for (; p < n; ++p) {
+    const unsigned char b = s[p];
+    if (b > ' ' && b != 0xEF) break;
+    if (b == 0xEF) {
+      if (p + 2 >= n || s[p + 1] != 0xBB || s[p + 2] != 0xBF) break;
+      p += 2;
+      extra += 2;
+    } else if (b != ' ' && b != '\n' && b != '\t' && b != '\r') {
+      break;
+    }
+  }
+  return p;
+}
+
+// Where a number that starts at `p` (a minus or a digit) ends: an optional minus, '0' or
+// digits, then optionally a point and digits and an exponent mark, an optional sign and
+// digits. `ok` is false when a digit must come at `pos` and none does (or the text ends).
+struct NumberEnd {
+  std::size_t pos;
+  bool ok;
+};
+inline NumberEnd number_end(const unsigned char* s, std::size_t n, std::size_t p) {
+  auto digits = [&] {
+    while (p < n && is_digit(s[p])) ++p;
+  };
+  auto has_digit = [&] { return p < n && is_digit(s[p]); };
+  if (s[p] == '-') {
+    ++p;
+    if (!has_digit()) return {p, false};
+  }
+  if (s[p++] != '0') digits();
+  if (p < n && s[p] == '.') {
+    ++p;
+    if (!has_digit()) return {p, false};
+    digits();
+  }
+  if (p < n && (s[p] | 0x20) == 'e') {
+    ++p;
+    if (p < n && (s[p] == '+' || s[p] == '-')) ++p;
+    if (!has_digit()) return {p, false};
+    digits();
+  }
+  return {p, true};
+}
+
+// How the rest of a string ends, read from its first byte that is not plain.
+enum class StringEnd : unsigned char {
+  Closed,         // at its closing quotation mark; `pos` is past it
+  TextEnds,       // the text ends first, at `pos`
+  BadCharacter,   // a control character or a bad escape letter at `pos`
+  BadHexDigit,    // a \u escape with a byte that is no hex digit at `pos`
+};
+struct StringRest {
+  std::size_t pos;
+  std::size_t extra;  // `extra` with the bytes past the first of each character read
+  StringEnd end;
+};
+StringRest string_rest(const unsigned char* s, std::size_t n, std::size_t p, std::size_t extra);
+
+// Whether the `N` bytes at `p` are `word`.
+template <std::size_t N>
+bool has_word(const unsigned char* s, std::size_t n, std::size_t p, const char (&word)[N + 1]) {
+  return n - p >= N && std::memcmp(s + p, word, N) == 0;
+}
 
 }  // namespace detail
 
@@ -107,7 +200,8 @@ inline bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
 //
 // The cursor is a byte offset; characters are counted as the bytes read less the bytes past
 // the first of each multi-byte character (`extra_`), which only non-ASCII text changes. The
-// common tokens are read inline; errors and rare characters out of line.
+// common tokens are read inline; errors and rare characters out of line. The scans of
+// `detail` are those of the parser's walk over valid JSON too.
 class Lexer {
  public:
   explicit Lexer(std::string_view text) : text_(text) {}
@@ -135,44 +229,32 @@ class Lexer {
     }
   }
 
-  // A parser that knows which token may come reads it with these. What `peek` answers at the
-  // end of the input.
+  // When the next token is the punctuation `c` (one of "{}[]:,") with no blank before it,
+  // reads it as `advance` would and answers true; else reads nothing.
+  bool skip_punctuation(char c) {
+    if (finished_ || pos_ >= text_.size() || text_[pos_] != c) return false;
+    ++pos_;
+    return true;
+  }
+
+ private:
   static constexpr int kEnd = -1;
+
+  const unsigned char* bytes() const {
+    return reinterpret_cast<const unsigned char*>(text_.data());
+  }
 
   // Skips the blanks before the next token and answers its first byte (kEnd at the end), where
   // the next token starts.
   int peek() {
-    const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
-    const std::size_t n = text_.size();
-    std::size_t p = pos_;
-    for (;;) {
-      if (p >= n) {
-        pos_ = p;
-        return kEnd;
-      }
-      const unsigned char b = s[p];
-      if (b == ' ' || b == '\n' || b == '\t' || b == '\r') {
-        ++p;
-      } else if (b == 0xEF && p + 2 < n && s[p + 1] == 0xBB && s[p + 2] == 0xBF) {  // U+FEFF
-        p += 3;
-        extra_ += 2;
-      } else {
-        pos_ = p;
-        mark_pos_ = p;
-        mark_extra_ = extra_;
-        return b;
-      }
-    }
+    pos_ = detail::skip_blanks(bytes(), text_.size(), pos_, extra_);
+    mark_pos_ = pos_;
+    mark_extra_ = extra_;
+    return pos_ < text_.size() ? bytes()[pos_] : kEnd;
   }
 
-  // After `peek` answered one of "{}[]:,": reads that punctuation.
-  void take() { ++pos_; }
-
-  // After `peek` answered '"': reads the String token, or answers the Invalid one.
-  const Token* read_string() { return lex_string(); }
-
-  // After `peek` answered `b`: the Number, True, False or Null token, or the Invalid one, that
-  // starts with `b`; null when no such token starts with `b` (nothing is read).
+  // The Number, True, False or Null token, or the Invalid one, that starts with `b`; null when
+  // no such token starts with `b` (nothing is read).
   const Token* read_scalar(int b) {
     if (b == '-' || (b >= '0' && b <= '9')) return lex_number();
     // A literal whole at once when it is there; else letter by letter for the error.
@@ -183,15 +265,6 @@ class Lexer {
     return nullptr;
   }
 
-  // When the next token is the punctuation `c` (one of "{}[]:,") with no blank before it,
-  // reads it as `advance` would and answers true; else reads nothing.
-  bool skip_punctuation(char c) {
-    if (finished_ || pos_ >= text_.size() || text_[pos_] != c) return false;
-    ++pos_;
-    return true;
-  }
-
- private:
   // The token being read, ending at the cursor.
   const Token* token(TokenType type) {
     current_.id = type;
@@ -205,7 +278,7 @@ class Lexer {
   // Whether the `N` bytes at the cursor are `word`.
   template <std::size_t N>
   bool has_word(const char (&word)[N + 1]) const {
-    return text_.size() - pos_ >= N && std::memcmp(text_.data() + pos_, word, N) == 0;
+    return detail::has_word<N>(bytes(), text_.size(), pos_, word);
   }
 
   const Token* word_token(std::size_t length, TokenType type) {
@@ -221,7 +294,7 @@ class Lexer {
   // A string whose bytes are plain up to its closing quotation mark is read here; any other
   // byte hands the rest to `lex_string_rest`.
   const Token* lex_string() {
-    const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
+    const auto* s = bytes();
     const std::size_t n = text_.size();
     const std::size_t p = detail::plain_run_end(s, pos_ + 1, n);
     if (p < n && s[p] == '"') {
@@ -231,40 +304,11 @@ class Lexer {
     return lex_string_rest(p);
   }
 
-  // A number: an optional minus, '0' or digits, then optionally a point and digits and an
-  // exponent mark, an optional sign and digits. The byte that ends it is not read.
   const Token* lex_number() {
-    const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
-    const std::size_t n = text_.size();
-    std::size_t p = pos_;
-    auto digits = [&] {
-      while (p < n && detail::is_digit(s[p])) ++p;
-    };
-    // At a place where one digit is needed: the error for the end or for another byte.
-    auto needs_digit = [&]() -> const Token* {
-      pos_ = p;
-      if (p >= n) return unexpected_end();
-      if (!detail::is_digit(s[p])) return unexpected_character();
-      return nullptr;
-    };
-    if (s[p] == '-') {
-      ++p;
-      if (const Token* error = needs_digit()) return error;
-    }
-    if (s[p++] != '0') digits();
-    if (p < n && s[p] == '.') {
-      ++p;
-      if (const Token* error = needs_digit()) return error;
-      digits();
-    }
-    if (p < n && (s[p] == 'e' || s[p] == 'E')) {
-      ++p;
-      if (p < n && (s[p] == '+' || s[p] == '-')) ++p;
-      if (const Token* error = needs_digit()) return error;
-      digits();
-    }
-    pos_ = p;
-    return token(TokenType::Number);
+    const detail::NumberEnd end = detail::number_end(bytes(), text_.size(), pos_);
+    pos_ = end.pos;
+    if (end.ok) return token(TokenType::Number);
+    return pos_ >= text_.size() ? unexpected_end() : unexpected_character();
   }
 
   const Token* lex_string_rest(std::size_t p);

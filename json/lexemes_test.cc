@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,35 @@ TEST(JsonLexer, StrayBytesCountAsOneCharacterEach) {
   expect_tokens("[\xFF", {tok(T::OpenBracket, 0, 1, 0, 1),
                           invalid("Unexpected token \xFF in JSON at position 2")});
   expect_tokens("\xEF\xBB", {invalid("Unexpected token \xEF in JSON at position 1")});
+}
+
+// The run of plain string bytes (printable ASCII but '"' and the backslash) read sixteen or
+// eight bytes at a time ends where a byte loop ends it, from every start, for stops at every
+// place of a block and runs that reach the end of the text; the text sits at the end of its
+// allocation, so a read past it is caught by the address sanitizer.
+TEST(JsonLexer, PlainRunsEndWhereAByteLoopEndsThem) {
+  std::mt19937 random(31);
+  const std::string plain = "az09 ~!#$%&'()*+,-./:;<=>?@[]^_`{|}\x7F";
+  const std::string stops = std::string("\"\\\x00\x01\x1F\x80\xC3\xEF\xFF", 9);
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t n = random() % 72;
+    auto owned = std::make_unique<unsigned char[]>(n + 1);
+    unsigned char* s = owned.get() + 1;
+    const unsigned every = 1 + random() % 40;
+    for (std::size_t i = 0; i < n; ++i) {
+      s[i] = static_cast<unsigned char>(random() % every == 0 ? stops[random() % stops.size()]
+                                                              : plain[random() % plain.size()]);
+    }
+    for (std::size_t p = 0; p <= n; ++p) {
+      std::size_t expected = p;
+      while (expected < n && s[expected] >= 0x20 && s[expected] < 0x80 && s[expected] != '"' &&
+             s[expected] != '\\') {
+        ++expected;
+      }
+      ASSERT_EQ(detail::plain_run_end(s, p, n), expected) << "round " << round << " at " << p;
+      ASSERT_EQ(detail::long_plain_run_end(s, p, n), expected) << "round " << round;
+    }
+  }
 }
 
 }  // namespace

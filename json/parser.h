@@ -17,6 +17,11 @@ namespace sorvane::json::parser {
 
 enum class ItemKind : std::uint8_t { Key = 0, Value = 1 };
 
+// The places the tokens of `parse_items`' calls give: characters and bytes, or bytes alone for
+// a caller that reads no character position (their `start` and `end` are then unspecified),
+// which spares the walk over valid JSON counting them.
+enum class Positions : std::uint8_t { CharactersAndBytes, BytesOnly };
+
 // Receives the key stack (String tokens of the enclosing objects' keys, outermost first),
 // the kind and the String token. For a key the stack already ends with that key; arrays add
 // nothing to it. Called synchronously from inside `parse`, before the next token is read.
@@ -27,7 +32,7 @@ using Callback = std::function<void(std::span<const lexemes::Token> key_stack, I
 // else the first error. Calls made before an error stand. Builds no tree and decodes nothing:
 // memory grows only with the nesting depth. Nesting is tracked with explicit stacks, never by
 // recursion. A caller that names its callback's type has it inlined into the token loop.
-template <typename OnItem>
+template <Positions kPositions = Positions::CharactersAndBytes, typename OnItem>
 std::optional<parse_error::ParseError> parse_items(std::string_view text, OnItem&& on_item);
 
 class Parser {
@@ -66,83 +71,147 @@ inline State pop_back(std::vector<State>& stack) {
   return top;
 }
 
+// What `walk_valid` answers when the whole text is valid JSON.
+inline constexpr std::size_t kValid = static_cast<std::size_t>(-1);
+
 // The walk of valid JSON: each token read where the grammar wants it, the byte that starts it
 // telling its kind, keys and values reported as the state machine reports them. Answers
-// whether the whole text is valid JSON; else stops at the first token (or byte) that valid
-// JSON cannot have there, with `reported` calls made, all of which the state machine makes
-// first on that text too.
-template <typename OnItem>
-bool walk_valid(std::string_view text, OnItem& on_item, std::size_t& reported) {
-  using lexemes::Lexer;
+// kValid when the whole text is valid JSON; else it stops at the first token (or byte) that
+// valid JSON cannot have there and answers the number of calls it made, all of which the state
+// machine makes first on that text too. The cursor and the character count live in locals and
+// the scans are those of the lexer, so a short string costs a few loads and compares. Inline
+// in its caller, where the callback's object is one of the caller's own.
+template <Positions kPositions, typename OnItem>
+[[gnu::always_inline]] inline std::size_t walk_valid(std::string_view text, OnItem& on_item) {
   using lexemes::Token;
   using lexemes::TokenType;
-  Lexer lexer(text);
-  // The keys of the enclosing objects are the first `depth` tokens, as in the state machine.
+  namespace scan = lexemes::detail;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t p = 0;      // the cursor, a byte offset
+  std::size_t extra = 0;  // bytes before the cursor past the first of each character
+  std::size_t reported = 0;
+  // The keys of the enclosing objects are the first `depth` tokens, as in the state machine;
+  // the stack holds `key_slots` tokens, kept for reuse.
   std::vector<Token> key_stack;
+  std::size_t key_slots = 0;
   std::size_t depth = 0;
-  // Per open container, outermost first: 1 for an object, 0 for an array.
-  std::vector<unsigned char> open;
-  auto keys = [&] { return std::span<const Token>(key_stack.data(), depth); };
+  // The innermost open container, and the ones around it, outermost first.
+  enum Container : unsigned char { kArray, kObject, kNone };
+  Container inner = kNone;
+  std::vector<Container> outer;
+  Token value;
+  value.id = TokenType::String;
   int b = 0;
 
+  // The byte that starts the next token, the blanks before it skipped; -1 at the end.
+  auto peek = [&]() -> int {
+    if (p < n && s[p] > ' ' && s[p] != 0xEF) return s[p];
+    p = scan::skip_blanks(s, n, p, extra);
+    return p < n ? s[p] : -1;
+  };
+  // The same, looking first for the byte `c` right at the cursor, where it nearly always is.
+  auto peek_for = [&](unsigned char c) -> int {
+    if (p < n && s[p] == c) return c;
+    return peek();
+  };
+  // The String token whose opening quotation mark is at the cursor, into `token`; false when
+  // it is not one.
+  auto read_string = [&](Token& token) {
+    const std::size_t start = p;
+    const std::size_t start_extra = extra;
+    const std::size_t run_end = scan::plain_run_end(s, p + 1, n);
+    if (run_end < n && s[run_end] == '"') {
+      p = run_end + 1;
+    } else {
+      const scan::StringRest rest = scan::string_rest(s, n, run_end, extra);
+      if (rest.end != scan::StringEnd::Closed) return false;
+      p = rest.pos;
+      extra = rest.extra;
+    }
+    if constexpr (kPositions == Positions::CharactersAndBytes) {
+      token.start = start - start_extra;
+      token.end = p - extra;
+    }
+    token.byte_start = start;
+    token.byte_end = p;
+    return true;
+  };
+  auto keys = [&] { return std::span<const Token>(key_stack.data(), depth); };
+  auto open = [&](Container container) {
+    if (inner != kNone) outer.push_back(inner);
+    inner = container;
+  };
+
 value:
-  b = lexer.peek();
+  b = peek();
   if (b == '"') {
-    const Token* token = lexer.read_string();
-    if (token->id != TokenType::String) return false;
+    if (!read_string(value)) return reported;
     ++reported;
-    on_item(keys(), ItemKind::Value, *token);
+    on_item(keys(), ItemKind::Value, value);
   } else if (b == '{') {
-    lexer.take();
-    if (lexer.peek() != '}') {
-      open.push_back(1);
+    ++p;
+    if (peek() != '}') {
+      open(kObject);
       goto key;
     }
-    lexer.take();
+    ++p;
   } else if (b == '[') {
-    lexer.take();
-    if (lexer.peek() != ']') {
-      open.push_back(0);
+    ++p;
+    if (peek() != ']') {
+      open(kArray);
       goto value;
     }
-    lexer.take();
+    ++p;
+  } else if (b == '-' || (b >= '0' && b <= '9')) {
+    const scan::NumberEnd end = scan::number_end(s, n, p);
+    if (!end.ok) return reported;
+    p = end.pos;
+  } else if (b == 't' && scan::has_word<4>(s, n, p, "true")) {
+    p += 4;
+  } else if (b == 'f' && scan::has_word<5>(s, n, p, "false")) {
+    p += 5;
+  } else if (b == 'n' && scan::has_word<4>(s, n, p, "null")) {
+    p += 4;
   } else {
-    const Token* token = lexer.read_scalar(b);
-    if (token == nullptr || token->id == TokenType::Invalid) return false;
+    return reported;
   }
 
 after_value:
-  if (open.empty()) return lexer.peek() == Lexer::kEnd;
-  b = lexer.peek();
+  if (inner == kNone) return peek() == -1 ? kValid : reported;
+  b = peek_for(',');
   if (b == ',') {
-    lexer.take();
-    if (open.back() == 0) goto value;
+    ++p;
+    if (inner == kArray) goto value;
     --depth;
     goto key;
   }
-  if (b != (open.back() != 0 ? '}' : ']')) return false;
-  lexer.take();
-  if (open.back() != 0) --depth;
-  open.pop_back();
+  if (b != (inner == kObject ? '}' : ']')) return reported;
+  ++p;
+  if (inner == kObject) --depth;
+  if (outer.empty()) {
+    inner = kNone;
+  } else {
+    inner = outer.back();
+    outer.pop_back();
+  }
   goto after_value;
 
 key:
-  if (lexer.peek() != '"') return false;
+  if (peek_for('"') != '"') return reported;
   {
-    const Token* token = lexer.read_string();
-    if (token->id != TokenType::String) return false;
-    if (depth == key_stack.size()) key_stack.emplace_back();
-    Token& slot = key_stack[depth++];
-    slot.id = token->id;
-    slot.start = token->start;
-    slot.end = token->end;
-    slot.byte_start = token->byte_start;
-    slot.byte_end = token->byte_end;
+    if (depth == key_slots) {
+      key_stack.emplace_back().id = TokenType::String;
+      ++key_slots;
+    }
+    Token& key = key_stack[depth];
+    if (!read_string(key)) return reported;
+    ++depth;
     ++reported;
-    on_item(keys(), ItemKind::Key, *token);
+    on_item(keys(), ItemKind::Key, key);
   }
-  if (lexer.peek() != ':') return false;
-  lexer.take();
+  if (peek_for(':') != ':') return reported;
+  ++p;
   goto value;
 }
 
@@ -330,10 +399,10 @@ std::optional<parse_error::ParseError> run_states(std::string_view text, OnItem&
 
 // Valid JSON takes the walk alone. Other texts are read again by the state machine, which
 // decides the error; its first calls, made by the walk already, are not repeated.
-template <typename OnItem>
+template <Positions kPositions, typename OnItem>
 std::optional<parse_error::ParseError> parse_items(std::string_view text, OnItem&& on_item) {
-  std::size_t reported = 0;
-  if (detail::walk_valid(text, on_item, reported)) return std::nullopt;
+  std::size_t reported = detail::walk_valid<kPositions>(text, on_item);
+  if (reported == detail::kValid) return std::nullopt;
   auto rest = [&](std::span<const lexemes::Token> key_stack, ItemKind kind,
                   const lexemes::Token& token) {
     if (reported != 0) {

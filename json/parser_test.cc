@@ -415,11 +415,20 @@ class DocumentMaker {
   std::mt19937& random_;
 };
 
+// The calls with the character positions of their tokens cleared.
+template <typename CallsAndError>
+CallsAndError without_characters(CallsAndError calls_and_error) {
+  for (testing::Call& call : calls_and_error.first) {
+    call.token.start = call.token.end = 0;
+    for (Token& key : call.keys) key.start = key.end = 0;
+  }
+  return calls_and_error;
+}
 
 // Valid documents, each also cut short, with one byte changed, and with one byte put in: the
 // lexer's tokens, and the parser's calls (token positions and key stacks whole) and error,
 // are those of a plain lexer and parser that follow the token rules and the state table one
-// byte and one token at a time.
+// byte and one token at a time; with byte positions alone, the same but for the characters.
 TEST(JsonParser, AnswersAsThePlainLexerAndStateTable) {
   std::mt19937 random(77);
   DocumentMaker maker(random);
@@ -455,6 +464,11 @@ TEST(JsonParser, AnswersAsThePlainLexerAndStateTable) {
       ASSERT_EQ(
           testing::calls_and_error([&](auto on_item) { return Parser(text, on_item).parse(); }),
           expected);
+      // Byte positions alone: the same calls but for the character positions.
+      ASSERT_EQ(without_characters(testing::calls_and_error([&](auto on_item) {
+                  return parse_items<Positions::BytesOnly>(text, on_item);
+                })),
+                without_characters(expected));
       valid += !expected.second;
     }
   }

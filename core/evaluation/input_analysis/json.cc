@@ -19,8 +19,10 @@ using sorvane::json::parser::ItemKind;
 
 constexpr std::string_view kTarget = "sorvane::evaluation::input_analysis::json";
 
+// The text between a String token's quotation marks (the token lies in the body).
 std::string_view string_content(std::string_view body, const Token& token) {
-  return body.substr(token.byte_start + 1, token.byte_end - token.byte_start - 2);
+  return std::string_view(body.data() + token.byte_start + 1,
+                          token.byte_end - token.byte_start - 2);
 }
 
 // Hands out the result paths of one body within its key budget, appended to one key list.
@@ -31,23 +33,26 @@ class PathBudget {
  public:
   PathBudget(std::string_view body, std::size_t keys) : body_(body), remaining_(keys) {}
 
-  // The place of the first `count` keys in `out`, while they fit the keys left; once one
-  // path did not fit, the last of the `count` keys alone for this and every later path.
+  // The place of `keys` (the enclosing keys of a text, outermost first) in `out`, while they
+  // fit the keys left; once one path did not fit, its last key alone for this and every later
+  // path.
   struct Place {
     std::size_t start = 0;
     std::size_t size = 0;
   };
-  Place path(std::span<const Token> keys, std::size_t count, std::vector<std::string_view>& out) {
-    count = std::min(count, keys.size());
-    if (!spent_ && count <= remaining_) {
-      remaining_ -= count;
-      return whole(keys.first(count), out);
-    }
-    spent_ = true;
-    if (count == 0) return Place{out.size(), 0};
-    if (count > 1) ++cut_;
-    out.push_back(string_content(body_, keys[count - 1]));
-    return Place{out.size() - 1, 1};
+  Place path(std::span<const Token> keys, std::vector<std::string_view>& out) {
+    if (spent_ || keys.size() > remaining_) return cut(keys, out);
+    remaining_ -= keys.size();
+    if (keys.empty()) return Place{out.size(), 0};
+    return whole(keys, out);
+  }
+
+  // The path `previous`, which `path(keys, out)` just gave, once more: the same place while
+  // the path is whole (only the budget counts its keys again).
+  Place again(std::span<const Token> keys, Place previous, std::vector<std::string_view>& out) {
+    if (spent_ || keys.size() > remaining_) return cut(keys, out);
+    remaining_ -= keys.size();
+    return previous;
   }
 
   // The number of paths that lost keys.
@@ -55,7 +60,6 @@ class PathBudget {
 
  private:
   Place whole(std::span<const Token> keys, std::vector<std::string_view>& out) {
-    if (keys.empty()) return Place{out.size(), 0};
     // A key token has one chain of enclosing keys: when the latest path holds the same token
     // at the last place both paths have, the shorter is the leading part of the longer.
     const std::size_t shared = std::min(keys.size(), latest_.size);
@@ -69,6 +73,14 @@ class PathBudget {
     latest_ = Place{out.size(), keys.size()};
     for (const Token& key : keys) out.push_back(string_content(body_, key));
     return latest_;
+  }
+
+  [[gnu::noinline]] Place cut(std::span<const Token> keys, std::vector<std::string_view>& out) {
+    spent_ = true;
+    if (keys.empty()) return Place{out.size(), 0};
+    if (keys.size() > 1) ++cut_;
+    out.push_back(string_content(body_, keys.back()));
+    return Place{out.size() - 1, 1};
   }
 
   std::string_view body_;
@@ -91,50 +103,55 @@ class Answers {
     std::size_t count = 0;
   };
 
-  explicit Answers(std::string_view body) : body_(body) {}
+  explicit Answers(std::string_view body)
+      : body_(body), places_fit_(body.size() < std::numeric_limits<std::uint32_t>::max()) {}
 
-  // The slot of `text`: where `find` looks for it and `add` puts it.
+  // The slot of `text`, a view between quotation marks: where `find` looks for it and `add`
+  // puts it. Its first and last bytes are read as at the text's bounds (an empty text's are
+  // its quotation marks).
   static std::size_t slot(std::string_view text) {
-    if (text.empty()) return 0;
-    return (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
-            static_cast<unsigned char>(text.back())) %
-           kSlots;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    return (text.size() * 31 + bytes[0] * 7u + (bytes + text.size())[-1]) % kSlots;
   }
 
-  // The answer of `text`, a view into the body, held in its slot `index`.
-  bool find(std::size_t index, std::string_view text, Answer& answer) const {
+  // The answer of `text`, a view into the body, held in its slot `index`, and whether it is an
+  // operator key (answered first as a QueryClause).
+  bool find(std::size_t index, std::string_view text, Answer& answer, bool& clause) const {
     const Slot& held = slots_[index];
     if (held.size_and_one != text.size() + 1 ||
         !text::equal_bytes(std::string_view(body_.data() + held.start, text.size()), text)) {
       return false;
     }
-    answer = Answer{held.first, held.count};
+    answer = Answer{held.first, held.count_and_clause >> 1};
+    clause = (held.count_and_clause & 1) != 0;
     return true;
   }
 
   // Puts the answer of `text` in its slot `index`; one whose places need more than 32 bits is
   // not remembered.
-  void add(std::size_t index, std::string_view text, Answer answer) {
-    constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
-    const auto start = static_cast<std::size_t>(text.data() - body_.data());
-    if (start > kMax || text.size() >= kMax || answer.first > kMax - answer.count) return;
-    slots_[index] = Slot{static_cast<std::uint32_t>(start),
-                         static_cast<std::uint32_t>(text.size() + 1),
-                         static_cast<std::uint32_t>(answer.first),
-                         static_cast<std::uint32_t>(answer.count)};
+  void add(std::size_t index, std::string_view text, Answer answer, bool clause) {
+    // Below 2^31 together, `first` and `count` fit 32 bits with the clause bit.
+    if (!places_fit_ || (answer.first + answer.count) >> 31 != 0) return;
+    Slot& slot = slots_[index];
+    slot.start = static_cast<std::uint32_t>(text.data() - body_.data());
+    slot.size_and_one = static_cast<std::uint32_t>(text.size() + 1);
+    slot.first = static_cast<std::uint32_t>(answer.first);
+    slot.count_and_clause = static_cast<std::uint32_t>(answer.count << 1 | clause);
   }
 
  private:
   static constexpr std::size_t kSlots = 256;
 
-  // 16 bytes: a text's place in the body (size and one; 0 for an empty slot), its answer.
+  // 16 bytes: a text's place in the body (size and one; 0 for an empty slot), its answer (the
+  // count above the operator key's bit).
   struct Slot {
     std::uint32_t start = 0;
     std::uint32_t size_and_one = 0;
     std::uint32_t first = 0;
-    std::uint32_t count = 0;
+    std::uint32_t count_and_clause = 0;
   };
   std::string_view body_;
+  bool places_fit_;  // every text's start and size and one fit 32 bits
   std::array<Slot, kSlots> slots_{};
 };
 
@@ -172,13 +189,10 @@ class BodyEvaluation {
         key_answers_(body),
         value_answers_(body) {}
 
-  void item(std::span<const Token> key_stack, ItemKind kind, const Token& token) {
+  [[gnu::always_inline]] void item(std::span<const Token> key_stack, ItemKind kind,
+                                   const Token& token) {
     const std::string_view text = string_content(body_, token);
     const bool is_key = kind == ItemKind::Key;
-    if (is_key && mongo_selected_ && rules::mongo::is_query_type(text)) {
-      const PathBudget::Place path = budget_.path(key_stack, key_stack.size(), table_.keys);
-      table_.entries.push_back(Entry{path.start, path.size, JsonResultTable::kClause, {}});
-    }
     // Every line an evaluation writes, with findings or without, is a debug or trace line
     // (the loop's lines and the rules' own): while those are off, a repeated text gets its
     // first answer without a line missing. Its entries share the first one's findings.
@@ -186,11 +200,22 @@ class BodyEvaluation {
     Answers& answers = is_key ? key_answers_ : value_answers_;
     const std::size_t slot = Answers::slot(text);
     Answers::Answer answer;
-    if (!repeats_answered || !answers.find(slot, text, answer)) {
+    bool clause = false;
+    if (!repeats_answered || !answers.find(slot, text, answer, clause)) {
       answer = evaluate(text, is_key);
-      if (repeats_answered) answers.add(slot, text, answer);
+      clause = is_key && mongo_selected_ && rules::mongo::is_query_type(text);
+      if (repeats_answered) answers.add(slot, text, answer, clause);
     }
-    if (answer.count != 0) add_entries(key_stack, is_key, text, answer);
+    if (is_key && clause) add_clause(key_stack);
+    if (answer.count == 0) return;
+    // A key is reported at the path of the object that holds it.
+    const std::span<const Token> keys = key_stack.first(key_stack.size() - (is_key ? 1 : 0));
+    if (!keys.empty()) return add_entries(keys, text, answer);
+    // Outside any object the path is empty whatever the budget: nothing to count or append.
+    const std::size_t path_start = table_.keys.size();
+    for (std::size_t i = answer.first, end = answer.first + answer.count; i != end; ++i) {
+      table_.entries.push_back(Entry{path_start, 0, i, text});
+    }
   }
 
   // The table, once every item is in.
@@ -212,15 +237,21 @@ class BodyEvaluation {
     return Answers::Answer{first, lists_.findings.size() - first};
   }
 
-  // One entry per finding of the answer, at the text's path.
-  [[gnu::noinline]] void add_entries(std::span<const Token> key_stack, bool is_key,
-                                     std::string_view text, Answers::Answer answer) {
-    // A key is reported at the path of the object that holds it.
-    const std::size_t depth = key_stack.size() - (is_key ? 1 : 0);
-    for (std::size_t i = 0; i < answer.count; ++i) {
-      const PathBudget::Place path = budget_.path(key_stack, depth, table_.keys);
+  // One entry per finding of the answer, at the path of `keys`.
+  [[gnu::noinline]] void add_entries(std::span<const Token> keys, std::string_view text,
+                                     Answers::Answer answer) {
+    PathBudget::Place path = budget_.path(keys, table_.keys);
+    for (std::size_t i = 0;;) {
       table_.entries.push_back(Entry{path.start, path.size, answer.first + i, text});
+      if (++i == answer.count) return;
+      path = budget_.again(keys, path, table_.keys);
     }
+  }
+
+  // The QueryClause of an operator key, at the path that ends with it.
+  [[gnu::noinline]] void add_clause(std::span<const Token> key_stack) {
+    const PathBudget::Place path = budget_.path(key_stack, table_.keys);
+    table_.entries.push_back(Entry{path.start, path.size, JsonResultTable::kClause, {}});
   }
 
   std::string_view body_;
@@ -243,10 +274,16 @@ class BodyEvaluation {
 JsonTableOutcome evaluate_body(std::string_view body, std::span<const rules::RuleType> rules,
                                bool prefer_worth_watching, bool answer_repeats) {
   BodyEvaluation evaluation(body, rules, prefer_worth_watching, answer_repeats);
-  auto error = sorvane::json::parser::parse_items(
-      body, [&](std::span<const Token> key_stack, ItemKind kind, const Token& token) {
-        evaluation.item(key_stack, kind, token);
-      });
+  // The item's code inline in the parser's walk, at both of its calls.
+  struct OnItem {
+    BodyEvaluation& evaluation;
+    [[gnu::always_inline]] void operator()(std::span<const Token> key_stack, ItemKind kind,
+                                           const Token& token) const {
+      evaluation.item(key_stack, kind, token);
+    }
+  };
+  auto error = sorvane::json::parser::parse_items<sorvane::json::parser::Positions::BytesOnly>(
+      body, OnItem{evaluation});
   if (error) return std::move(*error);
   const PathBudget& budget = evaluation.budget();
   if (budget.cut() != 0) {

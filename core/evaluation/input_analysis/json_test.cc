@@ -2,6 +2,7 @@
 
 #include "core/evaluation/input_analysis/input.h"
 #include "core/evaluation/input_analysis/testing/arbitrary.h"
+#include "core/evaluation/input_analysis/testing/json_paths.h"
 #include "core/log/capture_for_testing.h"
 
 #include <gtest/gtest.h>
@@ -515,6 +516,97 @@ TEST(CheckJson, RepeatsShareTheFindingsOfTheFirstEvaluation) {
   // key's, the value "__proto__"'s two.
   EXPECT_EQ(table.findings.size(), 4u);
   EXPECT_EQ(check_json(body, rules, false), check_json_evaluating_every_text(body, rules, false));
+}
+
+// A random JSON text of objects and arrays up to `depth` levels, its keys and string values
+// drawn from `keys` and `values`.
+void random_json(std::mt19937& rng, const std::vector<std::string>& keys,
+                 const std::vector<std::string>& values, int depth, std::string& out) {
+  const auto pick = [&](const std::vector<std::string>& texts) {
+    out += "\"" + texts[rng() % texts.size()] + "\"";
+  };
+  switch (depth > 0 ? rng() % 5 : rng() % 2) {
+    case 0: pick(values); return;
+    case 1: out += rng() % 2 ? "1" : "null"; return;
+    case 2:
+    case 3: {
+      out += '{';
+      for (std::size_t i = rng() % 5; i > 0; --i) {
+        pick(keys);
+        out += ':';
+        random_json(rng, keys, values, depth - 1, out);
+        if (i > 1) out += ',';
+      }
+      out += '}';
+      return;
+    }
+    default: {
+      out += '[';
+      for (std::size_t i = rng() % 5; i > 0; --i) {
+        random_json(rng, keys, values, depth - 1, out);
+        if (i > 1) out += ',';
+      }
+      out += ']';
+    }
+  }
+}
+
+// Every result's path is the keys that enclose its text (those of the object holding a key,
+// a value's own key; an operator key's clause ends with the key itself), found by the parser
+// alone: whole while the paths so far fit the body's key budget, from the first that does not
+// on its last key only, with one warning that counts the paths cut. Random nested bodies,
+// top-level arrays and objects, texts with none, one and two findings, operator keys, and
+// bodies small enough for deep paths to run past the budget, compare the shared and repeated
+// paths of the table with that.
+TEST(CheckJson, PathsAreTheEnclosingKeysWithinTheBudget) {
+  const std::vector<std::string> keys = {"a", "b", "name", "$ne", "$gt", "__proto__",
+                                         "constructor", "$where", "x"};
+  const std::vector<std::string> values = {"x",         "Widget 12",       "eval(1)",
+                                           "__proto__", "' or 1=1--",      "; cat /etc/passwd",
+                                           "$ne",       "../../etc/passwd", "<b onclick=f(1)>"};
+  const std::vector<RuleType> all = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+  std::mt19937 rng(4242);
+  std::size_t cut_bodies = 0;
+  std::size_t results_seen = 0;
+  for (int round = 0; round < 1500; ++round) {
+    // A third of the bodies put their texts deep in a chain of objects, past the budget.
+    const std::size_t chain = round % 3 == 0 ? 3 + rng() % 20 : 0;
+    std::string body;
+    for (std::size_t i = 0; i < chain; ++i) {
+      body.append("{\"").append(keys[rng() % keys.size()]).append("\":");
+    }
+    if (chain != 0) body += '[';
+    for (std::size_t i = chain != 0 ? 1 + rng() % 8 : 1; i > 0; --i) {
+      random_json(rng, keys, values, 1 + static_cast<int>(rng() % 6), body);
+      if (i > 1) body += ',';
+    }
+    if (chain != 0) body.append("]").append(chain, '}');
+    const std::vector<RuleType> rules =
+        rng() % 4 == 0 ? testing::random_rule_list(rng, 1 + rng() % 6) : all;
+    SCOPED_TRACE(body);
+    log::ScopedLogCapture capture(log::Level::Warn);
+    const auto results = std::get<std::vector<JsonResult>>(check_json(body, rules, false));
+    const testing::ExpectedPaths expected = testing::expected_paths(body, results);
+    ASSERT_TRUE(expected.found);
+    for (std::size_t r = 0; r < results.size(); ++r) {
+      const Path& actual = std::holds_alternative<QueryClause>(results[r])
+                               ? std::get<QueryClause>(results[r]).path
+                               : std::get<JsonFinding>(results[r]).path;
+      ASSERT_EQ(actual, expected.paths[r]) << r;
+      for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_EQ(actual[i].data(), expected.paths[r][i].data()) << r << ", " << i;
+      }
+    }
+    const std::size_t cut = expected.cut;
+    results_seen += results.size();
+    cut_bodies += cut != 0;
+    ASSERT_EQ(capture.records().size(), cut != 0 ? 1u : 0u);
+    if (cut != 0) {
+      EXPECT_TRUE(capture.records()[0].message.ends_with(": " + std::to_string(cut)));
+    }
+  }
+  EXPECT_GT(results_seen, 3000u);
+  EXPECT_GT(cut_bodies, 20u);
 }
 
 TEST(CheckJson, BuildStrPathTakesTheFirstKeys) {
