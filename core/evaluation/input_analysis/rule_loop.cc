@@ -471,9 +471,9 @@ Screen::Screen(InputType input_type, std::span<const RuleType> rule_list,
     const bool worth_watching = prefer_worth_watching && entry.worth_watching;
     const bool always = worth_watching || (!entry.first_test && !entry.row_needs &&
                                            entry.lengths == rules::MatchLengths{});
-    steps_[count_++] = Step{value,           *index,        static_cast<std::uint16_t>(1u << *index),
-                            always,          worth_watching, entry.lengths,
-                            entry.first_test, entry};
+    checks_[count_] = Check{static_cast<std::uint16_t>(1u << *index), always, entry.lengths,
+                            entry.row_needs.get(), entry.first_test};
+    steps_[count_++] = Step{value, *index, worth_watching, entry};
   }
 }
 
@@ -486,14 +486,15 @@ std::optional<std::size_t> Screen::keep(std::size_t length, const rules::InputTr
   std::size_t count = 0;
   kept.rules = 0;
   for (std::size_t i = 0; i < count_; ++i) {
-    const Step& step = steps_[i];
-    const auto& needs = step.entry.row_needs;
-    if (step.always || ((step.rule_bit & possible) != 0 && step.lengths.contains(length) &&
-                        (!step.first_test || step.first_test(traits)) &&
-                        (!needs || needs->may_pass(length, traits)))) {
-      kept.places[count++] = static_cast<std::uint8_t>(i);
-      kept.rules |= step.rule_bit;
+    const Check& check = checks_[i];
+    if (!check.always) {
+      // The tests without a call first.
+      if ((check.rule_bit & possible) == 0 || !check.lengths.contains(length)) continue;
+      if (check.needs && !check.needs->may_pass(length, traits)) continue;
+      if (check.first_test && !check.first_test(traits)) continue;
     }
+    kept.places[count++] = static_cast<std::uint8_t>(i);
+    kept.rules |= check.rule_bit;
   }
   return count;
 }

@@ -150,12 +150,16 @@ class Screen {
   struct Step {
     rules::RuleType value = 0;
     std::uint8_t index = 0;      // its registry index
+    bool worth_watching = false;  // answers by its pre-screen
+    Entry entry;  // a copy: the kept rules' steps are all the loop then reads of the table
+  };
+  // What `keep` reads of a step, apart from the rest: a few words per listed rule.
+  struct Check {
     std::uint16_t rule_bit = 0;  // its registry index's bit in `RuleTable::rules_for_classes`
     bool always = false;         // kept whatever the text
-    bool worth_watching = false;  // answers by its pre-screen
     rules::MatchLengths lengths;
+    const match_engine::PrefilterNeeds* needs = nullptr;
     rules::FirstTraitTest first_test = nullptr;
-    Entry entry;  // a copy: the kept rules' steps are all the loop then reads of the table
   };
   // The table's rules per value of a text's classes: a step whose rule the classes rule out
   // fails its first trait test, which is then not called.
@@ -163,6 +167,7 @@ class Screen {
   InputType input_type_;
   bool screened_ = true;
   std::array<Step, kMaxKept> steps_{};  // one per listed value that applies, in list order
+  std::array<Check, kMaxKept> checks_{};  // and what keep reads of each
   std::size_t count_ = 0;
 };
 
