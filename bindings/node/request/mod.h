@@ -2,6 +2,7 @@
 // the string-array reader, the result items with their adapters and the result builders.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -199,8 +200,17 @@ struct ResultValues {
   };
   std::array<Ids, 16> last_ids;
   std::array<Index, 2> booleans = {result_objects::kNoIndex, result_objects::kNoIndex};
-  // Per text index: whether the text is a MongoDB operator (1), is not (0), or unknown.
-  std::vector<std::int8_t> is_operator;
+  // Whether keys are MongoDB operators, by the index of the key's text: one slot per index
+  // (its hash's top bits), the latest key that took it. A body repeats a few operator keys.
+  struct OperatorKeys {
+    static constexpr int kSlotBits = 6;
+    std::array<Index, std::size_t{1} << kSlotBits> keys = [] {
+      std::array<Index, std::size_t{1} << kSlotBits> none{};
+      none.fill(result_objects::kNoIndex);
+      return none;
+    }();
+    std::array<bool, std::size_t{1} << kSlotBits> is_operator{};
+  } operator_keys;
   // Per value group: the index of its value, or kNoIndex before its first item.
   std::vector<Index> group_values;
   // The value of the latest item with a group, and its index: the items of one text's
@@ -225,10 +235,86 @@ struct ResultValues {
   } head;
 };
 
+// The steps of add_js_result_item that most items skip: they repeat the item before.
+namespace detail {
+
+// The same bytes at the same place.
+inline bool same_place(std::string_view a, std::string_view b) {
+  return a.data() == b.data() && a.size() == b.size();
+}
+
+// The rule and input type names of `item` in `head`, made once per response.
+napi::Status set_head(ResultValues& values, const ResultView& item);
+// The value of a MongoDB finding: whether its key (the text at `key`) is an operator.
+napi::Result<ResultValues::Index> operator_value(napi_env env, ResultValues& values,
+                                                 ResultValues::Index key,
+                                                 std::string_view key_text);
+// The score of `head`, its number made once per response.
+napi::Status set_score(napi_env env, ResultValues& values, double score);
+// The identifiers of a rule's latest item.
+napi::Status set_ids(ResultValues::Ids& ids, result_objects::Objects& objects,
+                     std::span<const std::string_view> ids_list);
+
+// The value of an item with a value group: made on the group's first item, unless the item
+// before had the same value at the same place or a recent new group the same bytes.
+inline napi::Result<ResultValues::Index> group_value(ResultValues& values,
+                                                     const ResultView& item) {
+  ResultValues::Index& known = values.group_values[item.value_group];
+  if (known != result_objects::kNoIndex) return known;
+  if (values.group_text_index == result_objects::kNoIndex ||
+      !same_place(values.group_text, item.value)) {
+    BINDING_ASSIGN(values.group_text_index,
+                   values.recent_values.get(item.value, [&](std::string_view text) {
+                     return values.objects.new_text(text);
+                   }));
+    values.group_text = item.value;
+  }
+  known = values.group_text_index;
+  return known;
+}
+
+}  // namespace detail
+
 // Hands one result object to `values.objects`: ruleId, inputType, path, key, value, score,
 // idsList, in this order. The value of a MongoDB finding is whether its key is a MongoDB
-// operator.
-napi::Status add_js_result_item(napi_env env, ResultValues& values, const ResultView& item);
+// operator. Inline, so that the loops over a response's items keep an item's fields at hand.
+inline napi::Status add_js_result_item(napi_env env, ResultValues& values,
+                                       const ResultView& item) {
+  result_objects::Objects& objects = values.objects;
+  ResultValues::Head& head = values.head;
+  if (head.rule_name == result_objects::kNoIndex || item.rule != head.rule ||
+      item.input_type != head.input_type) {
+    BINDING_TRY(detail::set_head(values, item));
+  }
+  result_objects::ResultFields fields;
+  fields.rule_id = head.rule_name;
+  fields.input_type = head.type_name;
+  BINDING_ASSIGN(fields.path, objects.path(item.path));
+  // The key of a key's own result is the last key of its path, whose index is at hand.
+  if (!item.path.empty() && detail::same_place(item.key, item.path.back())) {
+    fields.key = fields.path.back();
+  } else {
+    BINDING_ASSIGN(fields.key, objects.text(item.key));
+  }
+  if (item.rule == sorvane::evaluation::rules::kNosqlInjectionMongo) {
+    BINDING_ASSIGN(fields.value, detail::operator_value(env, values, fields.key, item.key));
+  } else if (item.value_group < values.group_values.size()) {
+    BINDING_ASSIGN(fields.value, detail::group_value(values, item));
+  } else {
+    BINDING_ASSIGN(fields.value, objects.text(item.value));
+  }
+  if (head.score_index == result_objects::kNoIndex || item.score != head.score) {
+    BINDING_TRY(detail::set_score(env, values, item.score));
+  }
+  fields.score = head.score_index;
+  ResultValues::Ids& ids = values.last_ids[head.rule_slot];
+  if (!std::equal(item.ids_list.begin(), item.ids_list.end(), ids.texts.begin(), ids.texts.end(),
+                  detail::same_place)) {
+    BINDING_TRY(detail::set_ids(ids, objects, item.ids_list));
+  }
+  fields.ids_list = ids.values;
+  return objects.add(fields);
+}
 
 using BaseBuilder = napi::Result<napi_value> (*)(napi_env);
 
