@@ -28,10 +28,12 @@ constexpr Index kMostCalls = (kNoIndex >> kValueBits) - 1;
 // prototype-less object on the first call, answered by every call), then stores one object
 // per run of fields[0] to fields[end - 1] at list[index], list[index + 1], ... A value's place
 // is its call's number times 4096 plus its place among that call's values; a text list is its
-// length followed by the places of its texts. A path object is its path's list; a result
-// object is a mark, then the values it names (bit 1: ruleId, 2: inputType, 4: path, 8: key,
-// 16: value, 32: score, 64: idsList), each value the mark leaves out being that of the object
-// before in the same call (a list left out holds that object's texts, two at most). A list's
+// length followed by the places of its texts. A path object is its path's list. A result
+// object is a mark, then the values it names: the mark's two low bits are a head's slot (one
+// of four per call), bit 4 names the head's ruleId, inputType, score and idsList, which the
+// slot then keeps, bit 8 the path, 16 the key and 32 the value; a head left out is the one the
+// slot keeps, any other value left out that of the object before in the same call (a list
+// left out holds those texts, two at most). A list's
 // array is filled in order with plain assignments (a growing array takes the engine's fast
 // path, where setting its length first, or starting from a literal of holes, does not) and
 // ends with its length whatever a prototype setter did. A list longer than the 17 elements of
@@ -106,48 +108,55 @@ constexpr std::string_view kSource = R"js((function () {
       if (array.length !== count) setLength(array, count);
       return array;
     }
+    // A head: a rule, input type, score and identifiers.
+    function newHead() {
+      return { ruleId: undefined, inputType: undefined, score: undefined, ids: newList() };
+    }
     return {
       result: function (list, index, calls, call, fields, end, ...values) {
-        var probe = [], plain = {}, a = 0, mark, item, ruleId, inputType, key, value, score,
-          path = newList(), ids = newList(), array;
+        var probe = [], plain = {}, a = 0, mark, head, item, key, value, path = newList(),
+          heads = [newHead(), newHead(), newHead(), newHead()], array;
         if (calls === null) calls = { __proto__: null };
         calls[call] = values;
         for (; a < end; ++index) {
           mark = fields[a++];
-          if (mark & 1) ruleId = at(calls, fields[a++]);
-          if (mark & 2) inputType = at(calls, fields[a++]);
-          if (mark & 4) a = readList(calls, fields, a, path);
-          if (mark & 8) key = at(calls, fields[a++]);
-          if (mark & 16) value = at(calls, fields[a++]);
-          if (mark & 32) score = at(calls, fields[a++]);
-          if (mark & 64) a = readList(calls, fields, a, ids);
+          head = heads[mark & 3];
+          if (mark & 4) {
+            head.ruleId = at(calls, fields[a++]);
+            head.inputType = at(calls, fields[a++]);
+            head.score = at(calls, fields[a++]);
+            a = readList(calls, fields, a, head.ids);
+          }
+          if (mark & 8) a = readList(calls, fields, a, path);
+          if (mark & 16) key = at(calls, fields[a++]);
+          if (mark & 32) value = at(calls, fields[a++]);
           if (!('ruleId' in plain) && !('inputType' in plain)) {
             array = texts(calls, fields, path, probe);
             if (!('path' in plain) && !('key' in plain) && !('value' in plain) &&
                 !('score' in plain)) {
-              item = texts(calls, fields, ids, probe);
+              item = texts(calls, fields, head.ids, probe);
               item = 'idsList' in plain
-                ? idsList({ ruleId: ruleId, inputType: inputType, path: array, key: key,
-                    value: value, score: score }, item)
-                : { ruleId: ruleId, inputType: inputType, path: array, key: key, value: value,
-                    score: score, idsList: item };
+                ? idsList({ ruleId: head.ruleId, inputType: head.inputType, path: array,
+                    key: key, value: value, score: head.score }, item)
+                : { ruleId: head.ruleId, inputType: head.inputType, path: array, key: key,
+                    value: value, score: head.score, idsList: item };
             } else {
-              item = { ruleId: ruleId, inputType: inputType };
+              item = { ruleId: head.ruleId, inputType: head.inputType };
               setPath(item, array);
               setKey(item, key);
               setValue(item, value);
-              setScore(item, score);
-              setIdsList(item, texts(calls, fields, ids, probe));
+              setScore(item, head.score);
+              setIdsList(item, texts(calls, fields, head.ids, probe));
             }
           } else {
             item = {};
-            setRuleId(item, ruleId);
-            setInputType(item, inputType);
+            setRuleId(item, head.ruleId);
+            setInputType(item, head.inputType);
             setPath(item, texts(calls, fields, path, probe));
             setKey(item, key);
             setValue(item, value);
-            setScore(item, score);
-            setIdsList(item, texts(calls, fields, ids, probe));
+            setScore(item, head.score);
+            setIdsList(item, texts(calls, fields, head.ids, probe));
           }
           putItem(list, index, item);
         }

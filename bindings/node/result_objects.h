@@ -11,6 +11,7 @@
 // so nothing a program changes in its globals reaches it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -51,16 +52,21 @@ inline constexpr std::size_t kObjectFields = 12;
 // grew the storage step by step, leaving each old one to the engine's scavenges.
 napi::Result<napi_value> make_list(napi_env env, std::size_t length);
 
-// The values of a result object, in store order: each an index, the lists as their texts'
-// indices.
+// The heads a call of the store function keeps (see ResultFields).
+inline constexpr unsigned kHeads = 4;
+
+// The values of a result object: each an index, the lists as their texts' indices. The rule,
+// input type, score and identifiers are its head, which the caller keeps in one of kHeads
+// slots: the objects of a text's findings take turns between a few heads.
 struct ResultFields {
+  unsigned head = 0;  // its slot
   Index rule_id = kNoIndex;
   Index input_type = kNoIndex;
+  Index score = kNoIndex;
+  std::span<const Index> ids_list;
   std::span<const Index> path;
   Index key = kNoIndex;
   Index value = kNoIndex;
-  Index score = kNoIndex;
-  std::span<const Index> ids_list;
 };
 
 // Stores the objects of one list, in order. The values of an object are made first (each
@@ -112,33 +118,37 @@ class Objects {
     }
     return new_path(keys);
   }
-  // Adds a result object (Shape::Result). Its fields begin with a mark of the values that are
-  // not those of the object before it in the same call (a bit each, in store order; a list
-  // of at most two texts is the same when its texts are), and hold only those.
+  // Adds a result object (Shape::Result). Its fields begin with a mark: the head's slot (bits
+  // 0 and 1), then a bit each for the values that are not those the call had last in that
+  // slot (4: the head's rule, input type, score and identifiers), or of the object before in
+  // the same call (8: the path, 16: the key, 32: the value); the fields hold only those. A list
+  // of at most two texts is the same when its texts are.
   napi::Status add(const ResultFields& object) {
     if (size_ >= kFieldsPerCall || capacity_ - size_ < kObjectFields) {
       BINDING_TRY(make_room());
     }
     const std::size_t mark = size_++;
-    std::uint32_t changed = 0;
-    const auto put = [&](std::uint32_t bit, Index& last, Index index) {
-      if (index == last) return;
-      last = index;
-      changed |= bit;
-      fields_[size_++] = index;
-    };
-    put(1, last_.rule_id, object.rule_id);
-    put(2, last_.input_type, object.input_type);
-    if (!last_.path.same(object.path)) {
+    std::uint32_t changed = object.head;
+    Head& head = last_.heads[object.head];
+    if (head.rule_id != object.rule_id || head.input_type != object.input_type ||
+        head.score != object.score || !head.ids_list.same(object.ids_list)) {
       changed |= 4;
+      head.rule_id = fields_[size_++] = object.rule_id;
+      head.input_type = fields_[size_++] = object.input_type;
+      head.score = fields_[size_++] = object.score;
+      list(head.ids_list, object.ids_list);
+    }
+    if (!last_.path.same(object.path)) {
+      changed |= 8;
       list(last_.path, object.path);
     }
-    put(8, last_.key, object.key);
-    put(16, last_.value, object.value);
-    put(32, last_.score, object.score);
-    if (!last_.ids_list.same(object.ids_list)) {
-      changed |= 64;
-      list(last_.ids_list, object.ids_list);
+    if (last_.key != object.key) {
+      changed |= 16;
+      last_.key = fields_[size_++] = object.key;
+    }
+    if (last_.value != object.value) {
+      changed |= 32;
+      last_.value = fields_[size_++] = object.value;
     }
     fields_[mark] = changed;
     ++pending_;
@@ -169,15 +179,19 @@ class Objects {
       return n == count && (n == 0 || (indices[0] == first && (n == 1 || indices[1] == second)));
     }
   };
-  // The values of the latest object added in this call (none at its start).
-  struct Latest {
+  // A head as this call had it last in its slot.
+  struct Head {
     Index rule_id = kNoIndex;
     Index input_type = kNoIndex;
+    Index score = kNoIndex;
+    Texts ids_list;
+  };
+  // The heads of this call and the values of its latest object (none at its start).
+  struct Latest {
+    std::array<Head, kHeads> heads;
     Texts path;
     Index key = kNoIndex;
     Index value = kNoIndex;
-    Index score = kNoIndex;
-    Texts ids_list;
   };
 
   // A text list of the current object: its length, then its texts' indices (room for up to

@@ -193,41 +193,29 @@ std::size_t rule_slot(RuleType rule) {
   return index ? *index : 15;
 }
 
-// set_head for a rule and an input type whose names are made already (items of a few rules
-// that take turns): false when one of them is not.
-bool set_known_head(ResultValues& values, const ResultView& item) {
-  const std::size_t slot = rule_slot(item.rule);
-  const auto type_index = static_cast<std::size_t>(item.input_type);
-  if (type_index >= values.input_type_names.size()) return false;
-  const Index rule_name = values.rule_names[slot];
-  const Index type_name = values.input_type_names[type_index];
-  if (rule_name == result_objects::kNoIndex || type_name == result_objects::kNoIndex) return false;
-  ResultValues::Head& head = values.head;
-  head.rule = item.rule;
-  head.rule_slot = slot;
-  head.input_type = item.input_type;
-  head.rule_name = rule_name;
-  head.type_name = type_name;
-  return true;
-}
-
 }  // namespace
 
 namespace detail {
 
-napi::Status set_head(ResultValues& values, const ResultView& item) {
-  if (set_known_head(values, item)) return {};
-  result_objects::Objects& objects = values.objects;
-  auto name = [&](Index& slot, std::string_view text) -> napi::Result<Index> {
-    if (slot == result_objects::kNoIndex) {
-      BINDING_ASSIGN(slot, objects.new_text(text));
+napi::Status find_head(napi_env env, ResultValues& values, const ResultView& item) {
+  for (unsigned slot = 0; slot < values.heads.size(); ++slot) {
+    if (is_head_of(values.heads[slot], item)) {
+      values.head = slot;
+      return {};
     }
-    return slot;
+  }
+  result_objects::Objects& objects = values.objects;
+  const unsigned slot = values.next_head;
+  values.next_head = (slot + 1) % values.heads.size();
+  ResultValues::Head& head = values.heads[slot];
+  // Left without a name until it is whole, so that a failed step leaves no half head.
+  head.rule_name = result_objects::kNoIndex;
+  auto name = [&](Index& known, std::string_view text) -> napi::Result<Index> {
+    if (known == result_objects::kNoIndex) {
+      BINDING_ASSIGN(known, objects.new_text(text));
+    }
+    return known;
   };
-  ResultValues::Head& head = values.head;
-  head.rule_slot = rule_slot(item.rule);
-  BINDING_ASSIGN(head.rule_name, name(values.rule_names[head.rule_slot],
-                                      sorvane::evaluation::rules::rule_name(item.rule)));
   const auto type_index = static_cast<std::size_t>(item.input_type);
   const std::string_view type_name = sorvane::evaluation::input_type_name(item.input_type);
   if (type_index < values.input_type_names.size()) {
@@ -235,8 +223,26 @@ napi::Status set_head(ResultValues& values, const ResultView& item) {
   } else {
     BINDING_ASSIGN(head.type_name, objects.text(type_name));
   }
+  auto score = std::find_if(values.scores.begin(), values.scores.end(),
+                            [&](const auto& known) { return known.first == item.score; });
+  if (score == values.scores.end()) {
+    BINDING_ASSIGN(napi_value number, napi::create_double(env, item.score));
+    BINDING_ASSIGN(Index index, objects.value(number));
+    score = values.scores.emplace(values.scores.end(), item.score, index);
+  }
+  head.score_index = score->second;
+  head.ids.assign(item.ids_list.begin(), item.ids_list.end());
+  head.id_indices.clear();
+  for (std::string_view id : item.ids_list) {
+    BINDING_ASSIGN(Index index, objects.text(id));
+    head.id_indices.push_back(index);
+  }
   head.rule = item.rule;
   head.input_type = item.input_type;
+  head.score = item.score;
+  BINDING_ASSIGN(head.rule_name, name(values.rule_names[rule_slot(item.rule)],
+                                      sorvane::evaluation::rules::rule_name(item.rule)));
+  values.head = slot;
   return {};
 }
 
@@ -255,31 +261,6 @@ napi::Result<Index> operator_value(napi_env env, ResultValues& values, Index key
     BINDING_ASSIGN(slot, values.objects.value(value));
   }
   return slot;
-}
-
-napi::Status set_score(napi_env env, ResultValues& values, double score) {
-  ResultValues::Head& head = values.head;
-  auto known = std::find_if(values.scores.begin(), values.scores.end(),
-                            [&](const auto& pair) { return pair.first == score; });
-  if (known == values.scores.end()) {
-    BINDING_ASSIGN(napi_value number, napi::create_double(env, score));
-    BINDING_ASSIGN(Index index, values.objects.value(number));
-    known = values.scores.emplace(values.scores.end(), score, index);
-  }
-  head.score = score;
-  head.score_index = known->second;
-  return {};
-}
-
-napi::Status set_ids(ResultValues::Ids& ids, result_objects::Objects& objects,
-                     std::span<const std::string_view> ids_list) {
-  ids.texts.assign(ids_list.begin(), ids_list.end());
-  ids.values.clear();
-  for (std::string_view id : ids_list) {
-    BINDING_ASSIGN(Index index, objects.text(id));
-    ids.values.push_back(index);
-  }
-  return {};
 }
 
 }  // namespace detail

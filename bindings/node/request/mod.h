@@ -192,13 +192,6 @@ struct ResultValues {
   std::array<Index, 16> rule_names = kNone;        // by rule bit position, 15: any other
   std::array<Index, 16> input_type_names = kNone;  // by input type, below 16
   std::vector<std::pair<double, Index>> scores;    // the few distinct scores
-  // By rule bit position as above: the identifiers of the rule's latest item, by place in
-  // memory (they are static texts), and their indices. A rule's items mostly repeat them.
-  struct Ids {
-    std::vector<std::string_view> texts;
-    std::vector<Index> values;
-  };
-  std::array<Ids, 16> last_ids;
   std::array<Index, 2> booleans = {result_objects::kNoIndex, result_objects::kNoIndex};
   // Whether keys are MongoDB operators, by the index of the key's text: one slot per index
   // (its hash's top bits), the latest key that took it. A body repeats a few operator keys.
@@ -220,19 +213,23 @@ struct ResultValues {
   // The values of the latest new groups: texts that recur in turns may each have findings of
   // their own (a value of the same bytes, evaluated again).
   RecentTexts recent_values;
-  // The latest item's rule and input type, and what they gave; the next items mostly repeat
-  // them.
-  // The rule and the input type are kept apart: compared as one wider word, they would be
-  // read with one load that the item's narrower stores cannot forward to.
+  // A rule, input type, score and identifiers of recent items, and their indices. A text's
+  // findings take turns between a few of them; the next item mostly repeats the latest one.
   struct Head {
     RuleType rule = 0;
-    std::size_t rule_slot = 15;
+    // The rule and the input type are kept apart: compared as one wider word, they would be
+    // read with one load that the item's narrower stores cannot forward to.
     InputType input_type = InputType::FirstInvalid;
-    Index rule_name = result_objects::kNoIndex;
-    Index type_name = result_objects::kNoIndex;
     double score = 0;
+    std::vector<std::string_view> ids;  // by place in memory: they are static texts
+    Index rule_name = result_objects::kNoIndex;  // none: the slot holds no head yet
+    Index type_name = result_objects::kNoIndex;
     Index score_index = result_objects::kNoIndex;
-  } head;
+    std::vector<Index> id_indices;
+  };
+  std::array<Head, result_objects::kHeads> heads;
+  unsigned head = 0;       // the latest item's
+  unsigned next_head = 0;  // the slot a head not kept takes, in turn
 };
 
 // The steps of add_js_result_item that most items skip: they repeat the item before.
@@ -243,17 +240,20 @@ inline bool same_place(std::string_view a, std::string_view b) {
   return a.data() == b.data() && a.size() == b.size();
 }
 
-// The rule and input type names of `item` in `head`, made once per response.
-napi::Status set_head(ResultValues& values, const ResultView& item);
+// Whether `head` holds the rule, input type, score and identifiers of `item`.
+inline bool is_head_of(const ResultValues::Head& head, const ResultView& item) {
+  return head.rule == item.rule && head.input_type == item.input_type &&
+         head.score == item.score && head.rule_name != result_objects::kNoIndex &&
+         std::equal(item.ids_list.begin(), item.ids_list.end(), head.ids.begin(), head.ids.end(),
+                    same_place);
+}
+// Makes the head of `item` the latest: a kept one, or one that takes the next slot in turn
+// with its values (each name and score made once per response).
+napi::Status find_head(napi_env env, ResultValues& values, const ResultView& item);
 // The value of a MongoDB finding: whether its key (the text at `key`) is an operator.
 napi::Result<ResultValues::Index> operator_value(napi_env env, ResultValues& values,
                                                  ResultValues::Index key,
                                                  std::string_view key_text);
-// The score of `head`, its number made once per response.
-napi::Status set_score(napi_env env, ResultValues& values, double score);
-// The identifiers of a rule's latest item.
-napi::Status set_ids(ResultValues::Ids& ids, result_objects::Objects& objects,
-                     std::span<const std::string_view> ids_list);
 
 // The value of an item with a value group: made on the group's first item, unless the item
 // before had the same value at the same place or a recent new group the same bytes.
@@ -281,14 +281,16 @@ inline napi::Result<ResultValues::Index> group_value(ResultValues& values,
 inline napi::Status add_js_result_item(napi_env env, ResultValues& values,
                                        const ResultView& item) {
   result_objects::Objects& objects = values.objects;
-  ResultValues::Head& head = values.head;
-  if (head.rule_name == result_objects::kNoIndex || item.rule != head.rule ||
-      item.input_type != head.input_type) {
-    BINDING_TRY(detail::set_head(values, item));
+  if (!detail::is_head_of(values.heads[values.head], item)) {
+    BINDING_TRY(detail::find_head(env, values, item));
   }
+  const ResultValues::Head& head = values.heads[values.head];
   result_objects::ResultFields fields;
+  fields.head = values.head;
   fields.rule_id = head.rule_name;
   fields.input_type = head.type_name;
+  fields.score = head.score_index;
+  fields.ids_list = head.id_indices;
   BINDING_ASSIGN(fields.path, objects.path(item.path));
   // The key of a key's own result is the last key of its path, whose index is at hand.
   if (!item.path.empty() && detail::same_place(item.key, item.path.back())) {
@@ -303,16 +305,6 @@ inline napi::Status add_js_result_item(napi_env env, ResultValues& values,
   } else {
     BINDING_ASSIGN(fields.value, objects.text(item.value));
   }
-  if (head.score_index == result_objects::kNoIndex || item.score != head.score) {
-    BINDING_TRY(detail::set_score(env, values, item.score));
-  }
-  fields.score = head.score_index;
-  ResultValues::Ids& ids = values.last_ids[head.rule_slot];
-  if (!std::equal(item.ids_list.begin(), item.ids_list.end(), ids.texts.begin(), ids.texts.end(),
-                  detail::same_place)) {
-    BINDING_TRY(detail::set_ids(ids, objects, item.ids_list));
-  }
-  fields.ids_list = ids.values;
   return objects.add(fields);
 }
 
