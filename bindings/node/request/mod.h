@@ -147,15 +147,19 @@ struct ResultView {
   std::span<const std::string_view> ids_list;
   double score = 0;
   RuleType rule = 0;
-  InputType input_type = InputType::FirstInvalid;
   // Items of one group (a number below the response's group count) hold values of the same
   // bytes: their value's string is made once per group, without the string cache. Items
   // without a group (kNoValueGroup or any number past the count) find it in the cache.
   std::size_t value_group = kNoValueGroup;
+  // Apart from the rule: a view is read right after it is written, and a test of both fields
+  // side by side would read them with one load, which the two narrower stores cannot forward
+  // to.
+  InputType input_type = InputType::FirstInvalid;
 };
 
 inline ResultView view_of(const JsResultItem& item) {
-  return {item.path, item.key, item.value, item.ids_list, item.score, item.rule, item.input_type};
+  return {.path = item.path, .key = item.key, .value = item.value, .ids_list = item.ids_list,
+          .score = item.score, .rule = item.rule, .input_type = item.input_type};
 }
 
 // Evaluates every element of `pairs` (names as `name_type`, values as `value_type`) and
@@ -277,9 +281,9 @@ inline napi::Result<ResultValues::Index> group_value(ResultValues& values,
 
 // Hands one result object to `values.objects`: ruleId, inputType, path, key, value, score,
 // idsList, in this order. The value of a MongoDB finding is whether its key is a MongoDB
-// operator. Inline, so that the loops over a response's items keep an item's fields at hand.
-inline napi::Status add_js_result_item(napi_env env, ResultValues& values,
-                                       const ResultView& item) {
+// operator. Inlined into the loops over a response's items, which keep an item's fields at hand.
+[[gnu::always_inline]] inline napi::Status add_js_result_item(napi_env env, ResultValues& values,
+                                                              const ResultView& item) {
   result_objects::Objects& objects = values.objects;
   if (!detail::is_head_of(values.heads[values.head], item)) {
     BINDING_TRY(detail::find_head(env, values, item));
