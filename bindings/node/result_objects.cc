@@ -28,7 +28,9 @@ constexpr Index kMostCalls = (kNoIndex >> kValueBits) - 1;
 // prototype-less object on the first call, answered by every call), then stores one object
 // per run of fields[0] to fields[end - 1] at list[index], list[index + 1], ... A value's place
 // is its call's number times 4096 plus its place among that call's values; a text list is its
-// length followed by the places of its texts. A path object is its path's list. A result
+// length followed by the places of its texts, or past two texts by how many leading texts it
+// keeps of the list read before into the same list object of the call, then the places of
+// the others. A path object is its path's list. A result
 // object is a mark, then the values it names: the mark's two low bits are a head's slot (one
 // of four per call), bit 4 names the head's ruleId, inputType, score and idsList, which the
 // slot then keeps, bit 8 the path, 16 the key and 32 the value; a head left out is the one the
@@ -74,24 +76,32 @@ constexpr std::string_view kSource = R"js((function () {
     function at(calls, place) {
       return calls[place >>> 12][place & 4095];
     }
-    // A text list: its length, where its places start in the fields, and its texts when it
-    // has one or two.
+    // A text list: its length and texts (the first two apart, more in a prototype-less
+    // object by place, which keeps those of the list before in the same call).
     function newList() {
-      return { count: 0, start: 0, first: undefined, second: undefined };
+      return { count: 0, first: undefined, second: undefined, held: { __proto__: null } };
     }
     // Reads the list whose fields start at fields[a] into `list`; answers where the fields
     // after it start.
     function readList(calls, fields, a, list) {
-      var count = fields[a++];
+      var count = fields[a++], j;
       list.count = count;
-      list.start = a;
-      if (count > 0 && count < 3) list.first = at(calls, fields[a]);
-      if (count === 2) list.second = at(calls, fields[a + 1]);
-      return a + count;
+      if (count < 3) {
+        if (count > 0) list.first = at(calls, fields[a]);
+        if (count === 2) list.second = at(calls, fields[a + 1]);
+        return a + count;
+      }
+      for (j = fields[a++]; j < count; ++j) list.held[j] = at(calls, fields[a++]);
+      return a;
+    }
+    // Text `j` of a list read by readList.
+    function textAt(list, j) {
+      if (list.count > 2) return list.held[j];
+      return j === 0 ? list.first : list.second;
     }
     // The array of a list read by readList.
-    function texts(calls, fields, list, probe) {
-      var count = list.count, a = list.start, array, j;
+    function texts(list, probe) {
+      var count = list.count, array, j;
       if (count === 0) return [];
       if (count === 1 && !(0 in probe)) return [list.first];
       if (count === 2 && !(0 in probe) && !(1 in probe)) return [list.first, list.second];
@@ -100,11 +110,11 @@ constexpr std::string_view kSource = R"js((function () {
         for (j = 0; j < count && !(j in probe); ++j);
         if (j === count) {
           setLength(array, count);
-          for (j = 0; j < count; ++j) putText(array, j, at(calls, fields[a + j]));
+          for (j = 0; j < count; ++j) putText(array, j, list.held[j]);
           return array;
         }
       }
-      for (j = 0; j < count; ++j) putText(array, j, at(calls, fields[a + j]));
+      for (j = 0; j < count; ++j) putText(array, j, textAt(list, j));
       if (array.length !== count) setLength(array, count);
       return array;
     }
@@ -131,10 +141,10 @@ constexpr std::string_view kSource = R"js((function () {
           if (mark & 16) key = at(calls, fields[a++]);
           if (mark & 32) value = at(calls, fields[a++]);
           if (!('ruleId' in plain) && !('inputType' in plain)) {
-            array = texts(calls, fields, path, probe);
+            array = texts(path, probe);
             if (!('path' in plain) && !('key' in plain) && !('value' in plain) &&
                 !('score' in plain)) {
-              item = texts(calls, fields, head.ids, probe);
+              item = texts(head.ids, probe);
               item = 'idsList' in plain
                 ? idsList({ ruleId: head.ruleId, inputType: head.inputType, path: array,
                     key: key, value: value, score: head.score }, item)
@@ -146,17 +156,17 @@ constexpr std::string_view kSource = R"js((function () {
               setKey(item, key);
               setValue(item, value);
               setScore(item, head.score);
-              setIdsList(item, texts(calls, fields, head.ids, probe));
+              setIdsList(item, texts(head.ids, probe));
             }
           } else {
             item = {};
             setRuleId(item, head.ruleId);
             setInputType(item, head.inputType);
-            setPath(item, texts(calls, fields, path, probe));
+            setPath(item, texts(path, probe));
             setKey(item, key);
             setValue(item, value);
             setScore(item, head.score);
-            setIdsList(item, texts(calls, fields, head.ids, probe));
+            setIdsList(item, texts(head.ids, probe));
           }
           putItem(list, index, item);
         }
@@ -168,7 +178,7 @@ constexpr std::string_view kSource = R"js((function () {
         calls[call] = values;
         for (; a < end; ++index) {
           a = readList(calls, fields, a, path);
-          array = texts(calls, fields, path, probe);
+          array = texts(path, probe);
           putItem(list, index, 'path' in plain ? pathOf({}, array) : { path: array });
         }
         return calls;
@@ -276,13 +286,28 @@ void Objects::reserve_fields(std::size_t count) {
   capacity_ = capacity;
 }
 
-void Objects::long_list(Texts& latest, std::span<const Index> indices) {
+void Objects::long_list(std::span<const Index> indices, std::size_t kept) {
   // With room for the rest of the object's fields, as make_room() made.
-  reserve_fields(indices.size() + 1 + kObjectFields);
+  reserve_fields(indices.size() + 2 + kObjectFields);
   fields_[size_++] = static_cast<std::uint32_t>(indices.size());
-  std::copy(indices.begin(), indices.end(), fields_ + size_);
-  size_ += indices.size();
-  latest = Texts{};
+  fields_[size_++] = static_cast<std::uint32_t>(kept);
+  std::copy(indices.begin() + static_cast<std::ptrdiff_t>(kept), indices.end(), fields_ + size_);
+  size_ += indices.size() - kept;
+}
+
+void Objects::path_list(std::span<const Index> indices) {
+  if (indices.size() <= 2) return list(last_.path, indices);
+  last_.path = Texts{};
+  const std::size_t most = std::min(indices.size(), long_path_.size());
+  const std::size_t kept = static_cast<std::size_t>(
+      std::mismatch(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(most),
+                    long_path_.begin())
+          .first -
+      indices.begin());
+  long_list(indices, kept);
+  long_path_.resize(kept);
+  long_path_.insert(long_path_.end(), indices.begin() + static_cast<std::ptrdiff_t>(kept),
+                    indices.end());
 }
 
 napi::Result<std::span<const Index>> Objects::new_path(std::span<const std::string_view> keys) {
@@ -337,6 +362,7 @@ napi::Status Objects::store() {
   pending_ = 0;
   size_ = 0;
   last_ = Latest{};
+  long_path_.clear();
   args_.resize(kLeadingArgs);
   return {};
 }

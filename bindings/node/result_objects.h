@@ -140,7 +140,7 @@ class Objects {
     }
     if (!last_.path.same(object.path)) {
       changed |= 8;
-      list(last_.path, object.path);
+      path_list(object.path);
     }
     if (last_.key != object.key) {
       changed |= 16;
@@ -159,8 +159,7 @@ class Objects {
     if (size_ >= kFieldsPerCall || capacity_ - size_ < kObjectFields) {
       BINDING_TRY(make_room());
     }
-    Texts ignored;
-    list(ignored, path);
+    path_list(path);
     ++pending_;
     return {};
   }
@@ -195,10 +194,14 @@ class Objects {
   };
 
   // A text list of the current object: its length, then its texts' indices (room for up to
-  // two made already); `latest` takes it when it holds two texts or fewer.
+  // two made already); `latest` takes it when it holds two texts or fewer. A longer list keeps
+  // none of the texts of the list before (see long_list).
   void list(Texts& latest, std::span<const Index> indices) {
     const std::size_t count = indices.size();
-    if (count > 2) return long_list(latest, indices);
+    if (count > 2) {
+      latest = Texts{};
+      return long_list(indices, 0);
+    }
     std::uint32_t* at = fields_ + size_;
     at[0] = static_cast<std::uint32_t>(count);
     latest.count = static_cast<std::uint32_t>(count);
@@ -206,8 +209,12 @@ class Objects {
     if (count > 1) at[2] = latest.second = indices[1];
     size_ += count + 1;
   }
-  // list() of more than two texts.
-  void long_list(Texts& latest, std::span<const Index> indices);
+  // A list of more than two texts: its length, how many leading texts it keeps of the list
+  // before in the same list object of the call, and the indices of the others.
+  void long_list(std::span<const Index> indices, std::size_t kept);
+  // list() of the current object's path. A path that runs deeper than the long path before it
+  // in the call keeps that path's texts.
+  void path_list(std::span<const Index> indices);
   // Before an object: stores the objects of a complete call, and makes room for the fields.
   napi::Status make_room();
   // value() past the call's share of new values: the objects added go first.
@@ -242,6 +249,7 @@ class Objects {
   std::vector<std::uint32_t> own_fields_;
   std::span<const std::string_view> last_path_;  // the path before
   std::vector<Index> last_indices_;          // and its indices
+  std::vector<Index> long_path_;             // the call's latest path of more than two texts
 };
 
 }  // namespace bindings::node::result_objects
