@@ -233,7 +233,7 @@ test('values whose findings take turns between rules answer as each alone', () =
   assert.deepStrictEqual(agent.scoreRequestBody(1023, Buffer.from(body)).resultsList, expected);
 });
 
-test('values whose findings take turns between more than four heads answer as each alone, across store calls', () => {
+test('findings taking turns between more than four heads answer as each alone, across calls', () => {
   // Texts whose findings differ in rule, score or identifiers (one to four findings each),
   // some of characters of two to four bytes, each made distinct by its number; as values of a
   // list, of a key of their own (also of several-byte characters) and of a shared key.
