@@ -13,13 +13,18 @@ const agent = new Agent();
 
 const nested = (key, depth, inner = '1') => `{"${key}":`.repeat(depth) + inner + '}'.repeat(depth);
 const list = (unit, count) => `[${Array(count).fill(unit).join(',')}]`;
+// 7,000 distinct values made from `unit` by putting the value's number in place of each N.
+const distinct = (unit) =>
+  `[${Array.from({ length: 7000 }, (_, i) => JSON.stringify(unit.replace(/N/g, i))).join(',')}]`;
 
 const BODIES = [
-  ['7,000 distinct "eval(N)" values',
-    `[${Array.from({ length: 7000 }, (_, i) => `"eval(${i})"`).join(',')}]`],
+  // Two findings per value, of rules that take turns.
+  ['7,000 distinct "eval(N)" values', distinct('eval(N)')],
   // One finding per value.
-  ['7,000 distinct "\' or N=N--" values',
-    `[${Array.from({ length: 7000 }, (_, i) => JSON.stringify(`' or ${i}=${i}--`)).join(',')}]`],
+  ['7,000 distinct "\' or N=N--" values', distinct("' or N=N--")],
+  ['7,000 distinct ";ls N" values', distinct(';ls N')],
+  // Four findings per value, of four rules in turn.
+  ['7,000 distinct "../eval(N);ls" values', distinct('../eval(N);ls')],
   // Four texts in turns that the engine evaluates again at each turn (each pushes the one
   // before out of its table of answers): findings of their own, values of the same bytes.
   ['7,000 "eval(0)" to "eval(3)" values in turns',

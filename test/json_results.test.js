@@ -233,6 +233,31 @@ test('values whose findings take turns between rules answer as each alone', () =
   assert.deepStrictEqual(agent.scoreRequestBody(1023, Buffer.from(body)).resultsList, expected);
 });
 
+test('findings taking turns between more than four heads answer as each alone, across calls', () => {
+  // Texts whose findings differ in rule, score or identifiers (one to four findings each),
+  // some of characters of two to four bytes, each made distinct by its number; as values of a
+  // list, of a key of their own (also of several-byte characters) and of a shared key.
+  const texts = ['<script>alert(N)</script>', 'javascript:alert(N)', "' or N=N-- ", '; cat /etc/passwdN',
+    '../../etc/passwdN', '<img src=x onerror=alert(N)>', 'eval(N)', '../eval(N);ls',
+    'caf\u00e9 <script>alert(N)</script>', '\u20ac; ls N', '\u{1F600}../../etc/passwdN'];
+  let seed = 11;
+  const random = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+  const order = Array.from({ length: 9000 }, (_, i) => {
+    const text = JSON.stringify(texts[random(texts.length)].replace(/N/g, i));
+    switch (random(3)) {
+      case 0: return `{"cl\u00e9${i}":${text}}`;
+      case 1: return `{"k":${text}}`;
+      default: return text;
+    }
+  });
+  const expected = order.flatMap((e) => agent.scoreRequestBody(1023, `[${e}]`).resultsList || []);
+  assert.ok(expected.length > 2 * 4096, `${expected.length} results`);
+  assert.ok(new Set(expected.map((r) => `${r.ruleId} ${r.score} ${r.idsList}`)).size > 8);
+  const body = `[${order.join(',')}]`;
+  assert.deepStrictEqual(agent.scoreRequestBody(1023, body).resultsList, expected);
+  assert.deepStrictEqual(agent.scoreRequestBody(1023, Buffer.from(body)).resultsList, expected);
+});
+
 test('lists reach what Array.prototype holds at their indices, as any assignment does', () => {
   // One-key and two-key paths, one-identifier lists; then a 25-key path and 41 results,
   // lists long enough to be stored another way, with a prototype index inside them and one

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "bindings/node/support/text_view.h"
+
 namespace bindings::node::napi {
 namespace {
 
@@ -189,7 +191,10 @@ Result<napi_value> create_string(napi_env env, std::string_view utf8) {
   napi_value result = nullptr;
   // A non-null pointer even for the empty text: a null pointer is rejected.
   const char* data = utf8.empty() ? "" : utf8.data();
-  BINDING_TRY(check(napi_create_string_utf8(env, data, utf8.size(), &result)));
+  // An ASCII text is the same in Latin-1, which the engine copies without decoding.
+  BINDING_TRY(check(support::is_ascii(utf8)
+                        ? napi_create_string_latin1(env, data, utf8.size(), &result)
+                        : napi_create_string_utf8(env, data, utf8.size(), &result)));
   return result;
 }
 

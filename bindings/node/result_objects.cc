@@ -2,52 +2,65 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <string_view>
 #include <type_traits>
 
 #include "bindings/node/env_data.h"
+#include "core/fatal_error.h"
 
 namespace bindings::node::result_objects {
 namespace {
 
-// A call of a store function takes at most this many new values (its arguments).
-constexpr std::size_t kValuesPerCall = 4096;
-
-// The fields array kept per env holds any call's objects but one longer than kFieldsPerCall
-// (a deep path), which takes an array of its own, as does a call made while the kept array is
-// in use (a setter that calls in again).
+// The fields array kept per env: one list holds it from its first object to its end and
+// writes the fields of its calls there, unless an object outgrows it (a deep path). A list
+// built while another holds it (from a setter that calls in again) writes into lists of its
+// own, as does one past the array, and hands each call a new array.
 constexpr std::size_t kSharedFields = 2 * kFieldsPerCall;
 
 // The store function's arguments before the new values.
 constexpr std::size_t kLeadingArgs = 6;
 
-// `(list, index, table, size, fields, end, ...values)`: appends the new values to the list's
-// table (a fresh prototype-less object on the first call, answered by every call) from its
-// index `size`, then stores one object per run of fields[0] to fields[end - 1] at list[index],
-// list[index + 1], ... Each field is an index into the table, or a text list's length
-// followed by its indices. A list's array is filled in order with plain assignments (a
-// growing array takes the engine's fast path, where setting its length first, or starting
-// from a literal of holes, does not) and ends with its length whatever a prototype setter
-// did. A list longer than the 17 elements of an array's first growth, none of whose indices a
-// prototype of a fresh array holds, has its length set first, which gives it its storage at
-// once: its stores then run no JavaScript, so nothing sees the length before its elements. A
-// list of one or two texts is an array literal instead, the same array without the growth of
-// an empty one, whenever no prototype of a fresh array holds those indices (a store there
-// would only create own elements). An object is likewise a literal of its seven
-// properties when no prototype holds their names at the points where their assignments would
-// run (before the path's array is built, before the identifiers' one, and at the end); from
-// the first point where one does, the properties left are assigned one by one, in order.
-// Every assignment is a sloppy-mode function of its own, as the Node-API stores are: one that
-// the object refuses is skipped without an error, and a setter that asks for its caller finds
-// only that object and value; the loops are strict, so they are nobody's caller. The values
-// reach the loops as the arguments of one call, so the table takes no store that a prototype
-// could see. Nothing the function reads is kept between calls but that table, which belongs to
-// one list, and the fields, which only C++ writes before a call (a call that starts while the
+// The calls of one list before the numbers of their values would reach kNoIndex.
+constexpr Index kMostCalls = (kNoIndex >> kValueBits) - 1;
+
+// `(list, index, calls, call, fields, end, ...values)`: keeps the new values, the arguments
+// after the first six, as the values of call number `call` in `calls` (a fresh
+// prototype-less object on the first call, answered by every call), then stores one object
+// per run of fields[0] to fields[end - 1] at list[index], list[index + 1], ... A value's place
+// is its call's number times 4096 plus its place among that call's values; a text list is its
+// length followed by the places of its texts, or past two texts by how many leading texts it
+// keeps of the list read before into the same list object of the call, then the places of
+// the others. A path object is its path's list. A result
+// object is a mark, then the values it names: the mark's two low bits are a head's slot (one
+// of four per call), bit 4 names the head's ruleId, inputType, score and idsList, which the
+// slot then keeps, bit 8 the path, 16 the key and 32 the value; a head left out is the one the
+// slot keeps, any other value left out that of the object before in the same call (a list
+// left out holds those texts, two at most). A list's
+// array is filled in order with plain assignments (a growing array takes the engine's fast
+// path, where setting its length first, or starting from a literal of holes, does not) and
+// ends with its length whatever a prototype setter did. A list longer than the 17 elements of
+// an array's first growth, none of whose indices a prototype of a fresh array holds, has its
+// length set first, which gives it its storage at once: its stores then run no JavaScript, so
+// nothing sees the length before its elements. A list of one or two texts is an array literal
+// instead, the same array without the growth of an empty one, whenever no prototype of a
+// fresh array holds those indices (a store there would only create own elements); an empty
+// list is a literal too. An object is likewise a literal of its seven properties when no
+// prototype holds their names at the points where their assignments would run (before the
+// path's array is built, before the identifiers' one, and at the end); from the first point
+// where one does, the properties left are assigned one by one, in order. Every assignment is a
+// sloppy-mode function of its own, as the Node-API stores are: one that the object refuses is
+// skipped without an error, and a setter that asks for its caller finds only that object and
+// value; the loops are strict, so they are nobody's caller. The result list and the text lists
+// have assignments of their own, so that each sees arrays of one kind. Reading the values has
+// no effect, so an object's are read before any of its stores. The values reach the function
+// as the rest of its arguments, an array no prototype takes part in making. Nothing the
+// function reads is kept between calls but the values of the list's calls, which belong to
+// that list, and the fields, which only C++ writes before a call (a call that starts while the
 // env's array is in use takes its own): a store that runs JavaScript which calls in again
 // changes nothing here.
 constexpr std::string_view kSource = R"js((function () {
-  function put(o, i, v) { o[i] = v; }
+  function putItem(o, i, v) { o[i] = v; }
+  function putText(o, i, v) { o[i] = v; }
   function setLength(o, n) { o.length = n; }
   function setRuleId(o, v) { o.ruleId = v; }
   function setInputType(o, v) { o.inputType = v; }
@@ -58,94 +71,120 @@ constexpr std::string_view kSource = R"js((function () {
   function setIdsList(o, v) { o.idsList = v; }
   function idsList(o, v) { o.idsList = v; return o; }
   function pathOf(o, v) { o.path = v; return o; }
-  function take(table, size, args) {
+  return (function () {
     'use strict';
-    var k;
-    if (table === null) table = { __proto__: null };
-    for (k = 6; k < args.length; ++k) table[size++] = args[k];
-    return table;
-  }
-  function texts(table, fields, a, count, probe) {
-    'use strict';
-    var list, j;
-    if (count === 1 && !(0 in probe)) return [table[fields[a]]];
-    if (count === 2 && !(0 in probe) && !(1 in probe)) {
-      return [table[fields[a]], table[fields[a + 1]]];
+    function at(calls, place) {
+      return calls[place >>> 12][place & 4095];
     }
-    list = [];
-    if (count > 17) {
-      for (j = 0; j < count && !(j in probe); ++j);
-      if (j === count) {
-        setLength(list, count);
-        for (j = 0; j < count; ++j) put(list, j, table[fields[a + j]]);
-        return list;
+    // A text list: its length and texts (the first two apart, more in a prototype-less
+    // object by place, which keeps those of the list before in the same call).
+    function newList() {
+      return { count: 0, first: undefined, second: undefined, held: { __proto__: null } };
+    }
+    // Reads the list whose fields start at fields[a] into `list`; answers where the fields
+    // after it start.
+    function readList(calls, fields, a, list) {
+      var count = fields[a++], j;
+      list.count = count;
+      if (count < 3) {
+        if (count > 0) list.first = at(calls, fields[a]);
+        if (count === 2) list.second = at(calls, fields[a + 1]);
+        return a + count;
       }
+      for (j = fields[a++]; j < count; ++j) list.held[j] = at(calls, fields[a++]);
+      return a;
     }
-    for (j = 0; j < count; ++j) put(list, j, table[fields[a + j]]);
-    if (list.length !== count) setLength(list, count);
-    return list;
-  }
-  return {
-    result: function (list, index, table, size, fields, end) {
-      'use strict';
-      var probe = [], plain = {}, a = 0, count, item, ruleId, inputType, path, key, value, score;
-      table = take(table, size, arguments);
-      for (; a < end; ++index) {
-        ruleId = table[fields[a++]];
-        inputType = table[fields[a++]];
-        count = fields[a++];
-        if (!('ruleId' in plain) && !('inputType' in plain)) {
-          path = texts(table, fields, a, count, probe);
-          a += count;
-          key = table[fields[a++]];
-          value = table[fields[a++]];
-          score = table[fields[a++]];
-          count = fields[a++];
-          if (!('path' in plain) && !('key' in plain) && !('value' in plain) && !('score' in plain)) {
-            item = texts(table, fields, a, count, probe);
-            item = 'idsList' in plain
-              ? idsList({ ruleId: ruleId, inputType: inputType, path: path, key: key, value: value,
-                  score: score }, item)
-              : { ruleId: ruleId, inputType: inputType, path: path, key: key, value: value,
-                  score: score, idsList: item };
+    // Text `j` of a list read by readList.
+    function textAt(list, j) {
+      if (list.count > 2) return list.held[j];
+      return j === 0 ? list.first : list.second;
+    }
+    // The array of a list read by readList.
+    function texts(list, probe) {
+      var count = list.count, array, j;
+      if (count === 0) return [];
+      if (count === 1 && !(0 in probe)) return [list.first];
+      if (count === 2 && !(0 in probe) && !(1 in probe)) return [list.first, list.second];
+      array = [];
+      if (count > 17) {
+        for (j = 0; j < count && !(j in probe); ++j);
+        if (j === count) {
+          setLength(array, count);
+          for (j = 0; j < count; ++j) putText(array, j, list.held[j]);
+          return array;
+        }
+      }
+      for (j = 0; j < count; ++j) putText(array, j, textAt(list, j));
+      if (array.length !== count) setLength(array, count);
+      return array;
+    }
+    // A head: a rule, input type, score and identifiers.
+    function newHead() {
+      return { ruleId: undefined, inputType: undefined, score: undefined, ids: newList() };
+    }
+    return {
+      result: function (list, index, calls, call, fields, end, ...values) {
+        var probe = [], plain = {}, a = 0, mark, head, item, key, value, path = newList(),
+          heads = [newHead(), newHead(), newHead(), newHead()], array;
+        if (calls === null) calls = { __proto__: null };
+        calls[call] = values;
+        for (; a < end; ++index) {
+          mark = fields[a++];
+          head = heads[mark & 3];
+          if (mark & 4) {
+            head.ruleId = at(calls, fields[a++]);
+            head.inputType = at(calls, fields[a++]);
+            head.score = at(calls, fields[a++]);
+            a = readList(calls, fields, a, head.ids);
+          }
+          if (mark & 8) a = readList(calls, fields, a, path);
+          if (mark & 16) key = at(calls, fields[a++]);
+          if (mark & 32) value = at(calls, fields[a++]);
+          if (!('ruleId' in plain) && !('inputType' in plain)) {
+            array = texts(path, probe);
+            if (!('path' in plain) && !('key' in plain) && !('value' in plain) &&
+                !('score' in plain)) {
+              item = texts(head.ids, probe);
+              item = 'idsList' in plain
+                ? idsList({ ruleId: head.ruleId, inputType: head.inputType, path: array,
+                    key: key, value: value, score: head.score }, item)
+                : { ruleId: head.ruleId, inputType: head.inputType, path: array, key: key,
+                    value: value, score: head.score, idsList: item };
+            } else {
+              item = { ruleId: head.ruleId, inputType: head.inputType };
+              setPath(item, array);
+              setKey(item, key);
+              setValue(item, value);
+              setScore(item, head.score);
+              setIdsList(item, texts(head.ids, probe));
+            }
           } else {
-            item = { ruleId: ruleId, inputType: inputType };
-            setPath(item, path);
+            item = {};
+            setRuleId(item, head.ruleId);
+            setInputType(item, head.inputType);
+            setPath(item, texts(path, probe));
             setKey(item, key);
             setValue(item, value);
-            setScore(item, score);
-            setIdsList(item, texts(table, fields, a, count, probe));
+            setScore(item, head.score);
+            setIdsList(item, texts(head.ids, probe));
           }
-        } else {
-          item = {};
-          setRuleId(item, ruleId);
-          setInputType(item, inputType);
-          setPath(item, texts(table, fields, a, count, probe));
-          a += count;
-          setKey(item, table[fields[a++]]);
-          setValue(item, table[fields[a++]]);
-          setScore(item, table[fields[a++]]);
-          count = fields[a++];
-          setIdsList(item, texts(table, fields, a, count, probe));
+          putItem(list, index, item);
         }
-        a += count;
-        put(list, index, item);
+        return calls;
+      },
+      comparator: function (list, index, calls, call, fields, end, ...values) {
+        var probe = [], plain = {}, a = 0, path = newList(), array;
+        if (calls === null) calls = { __proto__: null };
+        calls[call] = values;
+        for (; a < end; ++index) {
+          a = readList(calls, fields, a, path);
+          array = texts(path, probe);
+          putItem(list, index, 'path' in plain ? pathOf({}, array) : { path: array });
+        }
+        return calls;
       }
-      return table;
-    },
-    comparator: function (list, index, table, size, fields, end) {
-      'use strict';
-      var probe = [], plain = {}, a = 0, count, path;
-      table = take(table, size, arguments);
-      for (; a < end; ++index) {
-        count = fields[a++];
-        path = texts(table, fields, a, count, probe);
-        a += count;
-        put(list, index, 'path' in plain ? pathOf({}, path) : { path: path });
-      }
-      return table;
-    }
-  };
+    };
+  })();
 })())js";
 
 // The store function of `shape` in this env, compiled on the first call.
@@ -204,33 +243,74 @@ napi::Result<napi_value> make_list(napi_env env, std::size_t length) {
 Objects::Objects(napi_env env, Shape shape, napi_value list, std::size_t expected_texts)
     : env_(env), shape_(shape), list_(list), strings_(expected_texts), args_(kLeadingArgs) {}
 
-napi::Status Objects::store_begun() {
-  BINDING_TRY(store(fields_.size(), pending_));
-  object_start_ = fields_.size();
-  ++pending_;
+Objects::~Objects() {
+  if (holder_ != nullptr) holder_->result_fields.in_use = false;
+}
+
+napi::Status Objects::make_room() {
+  if (capacity_ == 0) {
+    // The first object: the env's array takes the fields unless a list built around this
+    // one (a setter that called in again) holds it.
+    BINDING_ASSIGN(EnvData * data, EnvData::of(env_));
+    if (!data->result_fields.in_use) {
+      BINDING_TRY(data->result_fields.get(env_, kSharedFields));
+      data->result_fields.in_use = true;
+      holder_ = data;
+      fields_ = data->result_fields.elements;
+      capacity_ = kSharedFields;
+    }
+  }
+  if (size_ >= kFieldsPerCall) {
+    BINDING_TRY(store());
+  }
+  reserve_fields(kObjectFields);
   return {};
 }
 
-napi::Result<Index> Objects::value(napi_value v) {
-  // Past the call's share of new values, the objects before the current one go with them.
-  if (args_.size() - kLeadingArgs >= kValuesPerCall) {
-    BINDING_TRY(store(object_start_, pending_ == 0 ? 0 : pending_ - 1));
+napi::Result<Index> Objects::value_of_next_call(napi_value v) {
+  BINDING_TRY(store());
+  return value(v);
+}
+
+void Objects::reserve_fields(std::size_t count) {
+  if (capacity_ - size_ >= count) return;
+  // Past the env's array (a deep path) the fields move to a list of their own, for good.
+  const std::size_t capacity = std::max({2 * capacity_, size_ + count, 2 * kObjectFields});
+  if (holder_ != nullptr) {
+    own_fields_.assign(fields_, fields_ + size_);
+    holder_->result_fields.in_use = false;
+    holder_ = nullptr;
   }
-  args_.push_back(v);
-  return table_size_++;
+  own_fields_.resize(capacity);
+  fields_ = own_fields_.data();
+  capacity_ = capacity;
 }
 
-napi::Result<Index> Objects::new_text(std::string_view text) {
-  BINDING_ASSIGN(napi_value string, napi::create_string(env_, text));
-  return value(string);
+void Objects::long_list(std::span<const Index> indices, std::size_t kept) {
+  // With room for the rest of the object's fields, as make_room() made.
+  reserve_fields(indices.size() + 2 + kObjectFields);
+  fields_[size_++] = static_cast<std::uint32_t>(indices.size());
+  fields_[size_++] = static_cast<std::uint32_t>(kept);
+  std::copy(indices.begin() + static_cast<std::ptrdiff_t>(kept), indices.end(), fields_ + size_);
+  size_ += indices.size() - kept;
 }
 
-void Objects::long_texts(std::span<const Index> indices) {
-  fields_.push_back(static_cast<std::uint32_t>(indices.size()));
-  fields_.insert(fields_.end(), indices.begin(), indices.end());
+void Objects::path_list(std::span<const Index> indices) {
+  if (indices.size() <= 2) return list(last_.path, indices);
+  last_.path = Texts{};
+  const std::size_t most = std::min(indices.size(), long_path_.size());
+  const std::size_t kept = static_cast<std::size_t>(
+      std::mismatch(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(most),
+                    long_path_.begin())
+          .first -
+      indices.begin());
+  long_list(indices, kept);
+  long_path_.resize(kept);
+  long_path_.insert(long_path_.end(), indices.begin() + static_cast<std::ptrdiff_t>(kept),
+                    indices.end());
 }
 
-napi::Status Objects::new_path(std::span<const std::string_view> keys) {
+napi::Result<std::span<const Index>> Objects::new_path(std::span<const std::string_view> keys) {
   // The keys shared with the path before keep their indices; only the others are looked up.
   const std::size_t shared = same_places(keys, last_path_);
   last_path_ = keys;
@@ -239,50 +319,50 @@ napi::Status Objects::new_path(std::span<const std::string_view> keys) {
     BINDING_ASSIGN(Index index, text(key));
     last_indices_.push_back(index);
   }
-  texts(last_indices_);
-  return {};
+  return std::span<const Index>(last_indices_);
 }
 
 napi::Status Objects::finish() {
-  if (pending_ == 0 && args_.size() == kLeadingArgs) return {};
-  return store(fields_.size(), pending_);
+  if (pending_ == 0 && values_ == 0) return {};
+  return store();
 }
 
-napi::Status Objects::store(std::size_t complete, std::uint32_t objects) {
+napi::Status Objects::store() {
+  // Past this many calls the places of their values would not fit an Index; a list takes
+  // that many calls only past a billion objects or values.
+  if (call_ == kMostCalls) sorvane::panic("result objects: too many store calls for one list");
   BINDING_ASSIGN(EnvData * data, EnvData::of(env_));
   if (function_ == nullptr) {
     BINDING_ASSIGN(function_, store_function(env_, *data, shape_));
   }
-  // The env's array is used by one call at a time; it is released when the call returns.
-  std::optional<InUse> in_use;
   napi_value fields = nullptr;
-  std::uint32_t* elements = nullptr;
-  if (complete <= kSharedFields && !data->result_fields.in_use) {
+  if (holder_ != nullptr) {
     BINDING_ASSIGN(fields, data->result_fields.get(env_, kSharedFields));
-    elements = data->result_fields.elements;
-    in_use.emplace(data->result_fields);
   } else {
-    BINDING_ASSIGN(fields, napi::create_uint32_array(env_, complete, &elements));
+    std::uint32_t* elements = nullptr;
+    BINDING_ASSIGN(fields, napi::create_uint32_array(env_, size_, &elements));
+    std::copy_n(fields_, size_, elements);
   }
-  std::copy_n(fields_.begin(), complete, elements);
 
-  const std::size_t fresh = args_.size() - kLeadingArgs;
   args_[0] = list_;
   BINDING_ASSIGN(args_[1], napi::create_uint32(env_, next_index_));
-  if (table_ == nullptr) {
+  if (calls_ == nullptr) {
     BINDING_ASSIGN(args_[2], napi::get_null(env_));
   } else {
-    args_[2] = table_;
+    args_[2] = calls_;
   }
-  BINDING_ASSIGN(args_[3], napi::create_uint32(env_, static_cast<std::uint32_t>(table_size_ - fresh)));
+  BINDING_ASSIGN(args_[3], napi::create_uint32(env_, call_));
   args_[4] = fields;
-  BINDING_ASSIGN(args_[5], napi::create_uint32(env_, static_cast<std::uint32_t>(complete)));
-  BINDING_ASSIGN(table_, napi::call_function(env_, function_, args_));
+  BINDING_ASSIGN(args_[5], napi::create_uint32(env_, static_cast<std::uint32_t>(size_)));
+  BINDING_ASSIGN(calls_, napi::call_function(env_, function_, args_));
 
-  next_index_ += objects;
-  pending_ -= objects;
-  fields_.erase(fields_.begin(), fields_.begin() + static_cast<std::ptrdiff_t>(complete));
-  object_start_ -= std::min(object_start_, complete);
+  ++call_;
+  values_ = 0;
+  next_index_ += pending_;
+  pending_ = 0;
+  size_ = 0;
+  last_ = Latest{};
+  long_path_.clear();
   args_.resize(kLeadingArgs);
   return {};
 }

@@ -41,11 +41,13 @@ ResultView view_json_result(const json::JsonResultTable& table,
     const rules_ns::Finding& finding = table.findings[entry.finding];
     // Entries that share a finding hold the same text (a repeat shares its findings): the
     // finding is the value's group.
-    return ResultView{path, last_or_empty(path), entry.value, finding.ids, finding.score,
-                      finding.rule, finding.input_type, entry.finding};
+    return ResultView{.path = path, .key = last_or_empty(path), .value = entry.value,
+                      .ids_list = finding.ids, .score = finding.score, .rule = finding.rule,
+                      .value_group = entry.finding, .input_type = finding.input_type};
   }
-  return ResultView{path, last_or_empty(path), {}, kMongoKeyIds, kClauseScore,
-                    rules_ns::kNosqlInjectionMongo, InputType::JsonKey};
+  return ResultView{.path = path, .key = last_or_empty(path), .value = {}, .ids_list = kMongoKeyIds,
+                    .score = kClauseScore, .rule = rules_ns::kNosqlInjectionMongo,
+                    .input_type = InputType::JsonKey};
 }
 
 }  // namespace

@@ -34,11 +34,6 @@ napi::Result<napi_value> make_string_array(napi_env env, const Strings& strings)
   return array;
 }
 
-// The same bytes at the same place.
-bool same_place(std::string_view a, std::string_view b) {
-  return a.data() == b.data() && a.size() == b.size();
-}
-
 napi::Status set_named_string(napi_env env, napi_value object, const char* name,
                               std::string_view text) {
   BINDING_ASSIGN(napi_value value, napi::create_string(env, text));
@@ -198,20 +193,29 @@ std::size_t rule_slot(RuleType rule) {
   return index ? *index : 15;
 }
 
-// The rule and input type names of `item` in `head`, made once per response.
-napi::Status set_head(napi_env env, ResultValues& values, const ResultView& item) {
-  result_objects::Objects& objects = values.objects;
-  auto name = [&](Index& slot, std::string_view text) -> napi::Result<Index> {
-    if (slot == result_objects::kNoIndex) {
-      BINDING_ASSIGN(napi_value value, napi::create_string(env, text));
-      BINDING_ASSIGN(slot, objects.value(value));
+}  // namespace
+
+namespace detail {
+
+napi::Status find_head(napi_env env, ResultValues& values, const ResultView& item) {
+  for (unsigned slot = 0; slot < values.heads.size(); ++slot) {
+    if (is_head_of(values.heads[slot], item)) {
+      values.head = slot;
+      return {};
     }
-    return slot;
+  }
+  result_objects::Objects& objects = values.objects;
+  const unsigned slot = values.next_head;
+  values.next_head = (slot + 1) % values.heads.size();
+  ResultValues::Head& head = values.heads[slot];
+  // Left without a name until it is whole, so that a failed step leaves no half head.
+  head.rule_name = result_objects::kNoIndex;
+  auto name = [&](Index& known, std::string_view text) -> napi::Result<Index> {
+    if (known == result_objects::kNoIndex) {
+      BINDING_ASSIGN(known, objects.new_text(text));
+    }
+    return known;
   };
-  ResultValues::Head& head = values.head;
-  head.rule_slot = rule_slot(item.rule);
-  BINDING_ASSIGN(head.rule_name, name(values.rule_names[head.rule_slot],
-                                      sorvane::evaluation::rules::rule_name(item.rule)));
   const auto type_index = static_cast<std::size_t>(item.input_type);
   const std::string_view type_name = sorvane::evaluation::input_type_name(item.input_type);
   if (type_index < values.input_type_names.size()) {
@@ -219,117 +223,47 @@ napi::Status set_head(napi_env env, ResultValues& values, const ResultView& item
   } else {
     BINDING_ASSIGN(head.type_name, objects.text(type_name));
   }
+  auto score = std::find_if(values.scores.begin(), values.scores.end(),
+                            [&](const auto& known) { return known.first == item.score; });
+  if (score == values.scores.end()) {
+    BINDING_ASSIGN(napi_value number, napi::create_double(env, item.score));
+    BINDING_ASSIGN(Index index, objects.value(number));
+    score = values.scores.emplace(values.scores.end(), item.score, index);
+  }
+  head.score_index = score->second;
+  head.ids.assign(item.ids_list.begin(), item.ids_list.end());
+  head.id_indices.clear();
+  for (std::string_view id : item.ids_list) {
+    BINDING_ASSIGN(Index index, objects.text(id));
+    head.id_indices.push_back(index);
+  }
   head.rule = item.rule;
   head.input_type = item.input_type;
+  head.score = item.score;
+  BINDING_ASSIGN(head.rule_name, name(values.rule_names[rule_slot(item.rule)],
+                                      sorvane::evaluation::rules::rule_name(item.rule)));
+  values.head = slot;
   return {};
 }
 
-// set_head for a rule and an input type whose names are made already (items of a few rules
-// that take turns): false when one of them is not.
-bool set_known_head(ResultValues& values, const ResultView& item) {
-  const std::size_t slot = rule_slot(item.rule);
-  const auto type_index = static_cast<std::size_t>(item.input_type);
-  if (type_index >= values.input_type_names.size()) return false;
-  const Index rule_name = values.rule_names[slot];
-  const Index type_name = values.input_type_names[type_index];
-  if (rule_name == result_objects::kNoIndex || type_name == result_objects::kNoIndex) return false;
-  ResultValues::Head& head = values.head;
-  head.rule = item.rule;
-  head.rule_slot = slot;
-  head.input_type = item.input_type;
-  head.rule_name = rule_name;
-  head.type_name = type_name;
-  return true;
-}
-
-// The value of a MongoDB finding: whether its key (the text at `key`) is an operator.
 napi::Result<Index> operator_value(napi_env env, ResultValues& values, Index key,
                                    std::string_view key_text) {
-  if (values.is_operator.size() <= key) values.is_operator.resize(key + 1, -1);
-  std::int8_t& known = values.is_operator[key];
-  if (known < 0) known = sorvane::evaluation::rules::mongo::is_query_type(key_text) ? 1 : 0;
-  Index& slot = values.booleans[known];
+  ResultValues::OperatorKeys& keys = values.operator_keys;
+  const std::size_t at = (key * 0x9e3779b1u) >> (32 - ResultValues::OperatorKeys::kSlotBits);
+  if (keys.keys[at] != key) {
+    keys.keys[at] = key;
+    keys.is_operator[at] = sorvane::evaluation::rules::mongo::is_query_type(key_text);
+  }
+  const bool is_operator = keys.is_operator[at];
+  Index& slot = values.booleans[is_operator];
   if (slot == result_objects::kNoIndex) {
-    BINDING_ASSIGN(napi_value value, napi::get_boolean(env, known == 1));
+    BINDING_ASSIGN(napi_value value, napi::get_boolean(env, is_operator));
     BINDING_ASSIGN(slot, values.objects.value(value));
   }
   return slot;
 }
 
-// The value of an item with a value group: made on the group's first item, unless the item
-// before had the same value at the same place or a recent new group the same bytes.
-napi::Result<Index> group_value(ResultValues& values, const ResultView& item) {
-  Index& known = values.group_values[item.value_group];
-  if (known != result_objects::kNoIndex) return known;
-  if (values.group_text_index == result_objects::kNoIndex ||
-      !same_place(values.group_text, item.value)) {
-    BINDING_ASSIGN(values.group_text_index,
-                   values.recent_values.get(item.value, [&](std::string_view text) {
-                     return values.objects.new_text(text);
-                   }));
-    values.group_text = item.value;
-  }
-  known = values.group_text_index;
-  return known;
-}
-
-}  // namespace
-
-napi::Status add_js_result_item(napi_env env, ResultValues& values, const ResultView& item) {
-  result_objects::Objects& objects = values.objects;
-  ResultValues::Head& head = values.head;
-  BINDING_TRY(objects.begin());
-  if ((head.rule_name == result_objects::kNoIndex || item.rule != head.rule ||
-       item.input_type != head.input_type) &&
-      !set_known_head(values, item)) {
-    BINDING_TRY(set_head(env, values, item));
-  }
-  objects.field(head.rule_name);
-  objects.field(head.type_name);
-  BINDING_TRY(objects.path(item.path));
-  // The key of a key's own result is the last key of its path, whose index is at hand.
-  Index key = result_objects::kNoIndex;
-  if (!item.path.empty() && same_place(item.key, item.path.back())) {
-    key = objects.last_path_text();
-  } else {
-    BINDING_ASSIGN(key, objects.text(item.key));
-  }
-  objects.field(key);
-  if (item.rule == sorvane::evaluation::rules::kNosqlInjectionMongo) {
-    BINDING_ASSIGN(Index value, operator_value(env, values, key, item.key));
-    objects.field(value);
-  } else if (item.value_group < values.group_values.size()) {
-    BINDING_ASSIGN(Index value, group_value(values, item));
-    objects.field(value);
-  } else {
-    BINDING_ASSIGN(Index value, objects.text(item.value));
-    objects.field(value);
-  }
-  if (head.score_index == result_objects::kNoIndex || item.score != head.score) {
-    auto score = std::find_if(values.scores.begin(), values.scores.end(),
-                              [&](const auto& known) { return known.first == item.score; });
-    if (score == values.scores.end()) {
-      BINDING_ASSIGN(napi_value number, napi::create_double(env, item.score));
-      BINDING_ASSIGN(Index index, objects.value(number));
-      score = values.scores.emplace(values.scores.end(), item.score, index);
-    }
-    head.score = item.score;
-    head.score_index = score->second;
-  }
-  objects.field(head.score_index);
-  ResultValues::Ids& ids = values.last_ids[head.rule_slot];
-  if (!std::equal(item.ids_list.begin(), item.ids_list.end(), ids.texts.begin(), ids.texts.end(),
-                  same_place)) {
-    ids.texts.assign(item.ids_list.begin(), item.ids_list.end());
-    ids.values.clear();
-    for (std::string_view id : item.ids_list) {
-      BINDING_ASSIGN(Index index, objects.text(id));
-      ids.values.push_back(index);
-    }
-  }
-  objects.texts(ids.values);
-  return {};
-}
+}  // namespace detail
 
 napi::Result<napi_value> make_response(napi_env env, const ItemList& items, BaseBuilder base) {
   return make_response_of(env, items.size(), base, [&](ResultValues& values) -> napi::Status {

@@ -2,6 +2,7 @@
 // the string-array reader, the result items with their adapters and the result builders.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -146,15 +147,19 @@ struct ResultView {
   std::span<const std::string_view> ids_list;
   double score = 0;
   RuleType rule = 0;
-  InputType input_type = InputType::FirstInvalid;
   // Items of one group (a number below the response's group count) hold values of the same
   // bytes: their value's string is made once per group, without the string cache. Items
   // without a group (kNoValueGroup or any number past the count) find it in the cache.
   std::size_t value_group = kNoValueGroup;
+  // Apart from the rule: a view is read right after it is written, and a test of both fields
+  // side by side would read them with one load, which the two narrower stores cannot forward
+  // to.
+  InputType input_type = InputType::FirstInvalid;
 };
 
 inline ResultView view_of(const JsResultItem& item) {
-  return {item.path, item.key, item.value, item.ids_list, item.score, item.rule, item.input_type};
+  return {.path = item.path, .key = item.key, .value = item.value, .ids_list = item.ids_list,
+          .score = item.score, .rule = item.rule, .input_type = item.input_type};
 }
 
 // Evaluates every element of `pairs` (names as `name_type`, values as `value_type`) and
@@ -191,16 +196,18 @@ struct ResultValues {
   std::array<Index, 16> rule_names = kNone;        // by rule bit position, 15: any other
   std::array<Index, 16> input_type_names = kNone;  // by input type, below 16
   std::vector<std::pair<double, Index>> scores;    // the few distinct scores
-  // By rule bit position as above: the identifiers of the rule's latest item, by place in
-  // memory (they are static texts), and their indices. A rule's items mostly repeat them.
-  struct Ids {
-    std::vector<std::string_view> texts;
-    std::vector<Index> values;
-  };
-  std::array<Ids, 16> last_ids;
   std::array<Index, 2> booleans = {result_objects::kNoIndex, result_objects::kNoIndex};
-  // Per text index: whether the text is a MongoDB operator (1), is not (0), or unknown.
-  std::vector<std::int8_t> is_operator;
+  // Whether keys are MongoDB operators, by the index of the key's text: one slot per index
+  // (its hash's top bits), the latest key that took it. A body repeats a few operator keys.
+  struct OperatorKeys {
+    static constexpr int kSlotBits = 6;
+    std::array<Index, std::size_t{1} << kSlotBits> keys = [] {
+      std::array<Index, std::size_t{1} << kSlotBits> none{};
+      none.fill(result_objects::kNoIndex);
+      return none;
+    }();
+    std::array<bool, std::size_t{1} << kSlotBits> is_operator{};
+  } operator_keys;
   // Per value group: the index of its value, or kNoIndex before its first item.
   std::vector<Index> group_values;
   // The value of the latest item with a group, and its index: the items of one text's
@@ -210,25 +217,100 @@ struct ResultValues {
   // The values of the latest new groups: texts that recur in turns may each have findings of
   // their own (a value of the same bytes, evaluated again).
   RecentTexts recent_values;
-  // The latest item's rule and input type, and what they gave; the next items mostly repeat
-  // them.
-  // The rule and the input type are kept apart: compared as one wider word, they would be
-  // read with one load that the item's narrower stores cannot forward to.
+  // A rule, input type, score and identifiers of recent items, and their indices. A text's
+  // findings take turns between a few of them; the next item mostly repeats the latest one.
   struct Head {
     RuleType rule = 0;
-    std::size_t rule_slot = 15;
+    // The rule and the input type are kept apart: compared as one wider word, they would be
+    // read with one load that the item's narrower stores cannot forward to.
     InputType input_type = InputType::FirstInvalid;
-    Index rule_name = result_objects::kNoIndex;
-    Index type_name = result_objects::kNoIndex;
     double score = 0;
+    std::vector<std::string_view> ids;  // by place in memory: they are static texts
+    Index rule_name = result_objects::kNoIndex;  // none: the slot holds no head yet
+    Index type_name = result_objects::kNoIndex;
     Index score_index = result_objects::kNoIndex;
-  } head;
+    std::vector<Index> id_indices;
+  };
+  std::array<Head, result_objects::kHeads> heads;
+  unsigned head = 0;       // the latest item's
+  unsigned next_head = 0;  // the slot a head not kept takes, in turn
 };
+
+// The steps of add_js_result_item that most items skip: they repeat the item before.
+namespace detail {
+
+// The same bytes at the same place.
+inline bool same_place(std::string_view a, std::string_view b) {
+  return a.data() == b.data() && a.size() == b.size();
+}
+
+// Whether `head` holds the rule, input type, score and identifiers of `item`.
+inline bool is_head_of(const ResultValues::Head& head, const ResultView& item) {
+  return head.rule == item.rule && head.input_type == item.input_type &&
+         head.score == item.score && head.rule_name != result_objects::kNoIndex &&
+         std::equal(item.ids_list.begin(), item.ids_list.end(), head.ids.begin(), head.ids.end(),
+                    same_place);
+}
+// Makes the head of `item` the latest: a kept one, or one that takes the next slot in turn
+// with its values (each name and score made once per response).
+napi::Status find_head(napi_env env, ResultValues& values, const ResultView& item);
+// The value of a MongoDB finding: whether its key (the text at `key`) is an operator.
+napi::Result<ResultValues::Index> operator_value(napi_env env, ResultValues& values,
+                                                 ResultValues::Index key,
+                                                 std::string_view key_text);
+
+// The value of an item with a value group: made on the group's first item, unless the item
+// before had the same value at the same place or a recent new group the same bytes.
+inline napi::Result<ResultValues::Index> group_value(ResultValues& values,
+                                                     const ResultView& item) {
+  ResultValues::Index& known = values.group_values[item.value_group];
+  if (known != result_objects::kNoIndex) return known;
+  if (values.group_text_index == result_objects::kNoIndex ||
+      !same_place(values.group_text, item.value)) {
+    BINDING_ASSIGN(values.group_text_index,
+                   values.recent_values.get(item.value, [&](std::string_view text) {
+                     return values.objects.new_text(text);
+                   }));
+    values.group_text = item.value;
+  }
+  known = values.group_text_index;
+  return known;
+}
+
+}  // namespace detail
 
 // Hands one result object to `values.objects`: ruleId, inputType, path, key, value, score,
 // idsList, in this order. The value of a MongoDB finding is whether its key is a MongoDB
-// operator.
-napi::Status add_js_result_item(napi_env env, ResultValues& values, const ResultView& item);
+// operator. Inlined into the loops over a response's items, which keep an item's fields at hand.
+[[gnu::always_inline]] inline napi::Status add_js_result_item(napi_env env, ResultValues& values,
+                                                              const ResultView& item) {
+  result_objects::Objects& objects = values.objects;
+  if (!detail::is_head_of(values.heads[values.head], item)) {
+    BINDING_TRY(detail::find_head(env, values, item));
+  }
+  const ResultValues::Head& head = values.heads[values.head];
+  result_objects::ResultFields fields;
+  fields.head = values.head;
+  fields.rule_id = head.rule_name;
+  fields.input_type = head.type_name;
+  fields.score = head.score_index;
+  fields.ids_list = head.id_indices;
+  BINDING_ASSIGN(fields.path, objects.path(item.path));
+  // The key of a key's own result is the last key of its path, whose index is at hand.
+  if (!item.path.empty() && detail::same_place(item.key, item.path.back())) {
+    fields.key = fields.path.back();
+  } else {
+    BINDING_ASSIGN(fields.key, objects.text(item.key));
+  }
+  if (item.rule == sorvane::evaluation::rules::kNosqlInjectionMongo) {
+    BINDING_ASSIGN(fields.value, detail::operator_value(env, values, fields.key, item.key));
+  } else if (item.value_group < values.group_values.size()) {
+    BINDING_ASSIGN(fields.value, detail::group_value(values, item));
+  } else {
+    BINDING_ASSIGN(fields.value, objects.text(item.value));
+  }
+  return objects.add(fields);
+}
 
 using BaseBuilder = napi::Result<napi_value> (*)(napi_env);
 

@@ -56,8 +56,9 @@ napi::Result<napi_value> find_mongo_comparators(napi_env env, napi_callback_info
   BINDING_ASSIGN(napi_value list, result_objects::make_list(env, clauses.size()));
   result_objects::Objects objects(env, result_objects::Shape::Comparator, list);
   for (const json::JsonResultTable::Entry* clause : clauses) {
-    BINDING_TRY(objects.begin());
-    BINDING_TRY(objects.path(table.path(*clause)));
+    BINDING_ASSIGN(std::span<const result_objects::Index> path,
+                   objects.path(table.path(*clause)));
+    BINDING_TRY(objects.add_path(path));
   }
   BINDING_TRY(objects.finish());
   return list;

@@ -36,6 +36,23 @@ TEST(Utf8View, BufferTextIsValidatedWhole) {
   }
 }
 
+// Every length up to three words, with one byte of 0x80 or above at each place, and without.
+TEST(IsAscii, TellsABytePastAsciiAnywhere) {
+  for (std::size_t n = 0; n <= 24; ++n) {
+    const std::string plain(n, '\x7f');
+    EXPECT_TRUE(is_ascii(plain)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      for (char high : {'\x80', '\xc3', '\xff'}) {
+        std::string text = plain;
+        text[at] = high;
+        EXPECT_FALSE(is_ascii(text)) << n << " " << at;
+        // The byte past the view does not count.
+        EXPECT_TRUE(is_ascii(std::string_view(text).substr(0, at))) << n << " " << at;
+      }
+    }
+  }
+}
+
 TEST(UntilNul, StopsAtTheFirstZeroByte) {
   EXPECT_EQ(until_nul(std::string_view("ab\0cd", 5)), "ab");
   EXPECT_EQ(until_nul(std::string_view("\0x", 2)), "");
