@@ -49,6 +49,37 @@ bool character_gate(const InputTraits& traits) {
 
 FirstTraitTest ReflectedXss::first_trait_test() const { return &character_gate; }
 
+namespace {
+
+// The decoders' triggers read, like every character pre-filter of the matcher, the character
+// set of the undecoded input.
+bool js_escapes_may_occur(const InputTraits& traits) {
+  return traits.has_char('\\') && (traits.has_char('u') || traits.has_char('x'));
+}
+bool html_references_may_occur(const InputTraits& traits) {
+  return traits.has_char('&') && (traits.has_char('#') || traits.has_char(';'));
+}
+
+// The decoders, then the matcher, for a text that triggers a decoder.
+[[gnu::noinline]] void decode_and_match(const XssMatcher& matcher, std::string_view text,
+                                        const InputTraits& traits,
+                                        std::vector<PatternMatch>& matches) {
+  std::string_view decoded = text;
+  std::optional<std::string> js;
+  if (js_escapes_may_occur(traits) && text.size() >= 4) {
+    js = js_escape::unescape_js(decoded);
+    if (js) decoded = *js;
+  }
+  std::optional<std::string> html;
+  if (html_references_may_occur(traits)) {
+    html = html_unescape::unescape_html(decoded);
+    if (html) decoded = *html;
+  }
+  matcher.get_matches(decoded, traits, matches);
+}
+
+}  // namespace
+
 void ReflectedXss::get_matches(const RuleConfig& config, std::string_view text,
                                const InputTraits& traits,
                                std::vector<PatternMatch>& matches) const {
@@ -56,25 +87,13 @@ void ReflectedXss::get_matches(const RuleConfig& config, std::string_view text,
   if (text.size() <= kShortInputLength && !short_vectors_automaton().is_match(text)) {
     return;
   }
-
-  // The decoders' triggers, like every character pre-filter of the matcher, read the
-  // character set of the undecoded input.
-  std::string_view decoded = text;
-  std::optional<std::string> js;
-  if (traits.has_char('\\') && (traits.has_char('u') || traits.has_char('x')) &&
-      text.size() >= 4) {
-    js = js_escape::unescape_js(decoded);
-    if (js) decoded = *js;
-  }
-  std::optional<std::string> html;
-  if (traits.has_char('&') && (traits.has_char('#') || traits.has_char(';'))) {
-    html = html_unescape::unescape_html(decoded);
-    if (html) decoded = *html;
-  }
-
   const auto& matcher = config.expect<rule_config::ReflectedXss>().matcher;
   if (!matcher) panic("bad RuleConfig");
-  matcher->get_matches(decoded, traits, matches);
+  if (js_escapes_may_occur(traits) || html_references_may_occur(traits)) {
+    decode_and_match(*matcher, text, traits, matches);
+  } else {
+    matcher->get_matches(text, traits, matches);
+  }
 }
 
 double ReflectedXss::score(const std::vector<PatternMatch>& matches) const {
