@@ -49,6 +49,17 @@ class AhoCorasick {
                        haystack.size(), 0) != 0;
   }
 
+  // The first byte where a pattern ends and the longest pattern ending there (the lowest
+  // index among equal ones): the standard search's first match, in place.
+  std::optional<AcMatch> first_end(std::string_view haystack) const {
+    std::size_t i = 0;
+    const std::uint32_t t =
+        next_report(reinterpret_cast<const unsigned char*>(haystack.data()), i, haystack.size(), 0);
+    if (t == 0) return std::nullopt;
+    const State s = state_of(t);
+    return AcMatch{output_[s], i - output_len_[s], i};
+  }
+
   // One pass over `haystack` without restarts: at every byte where a pattern ends, calls
   // `f(end, pattern)` with the longest pattern ending there (the lowest index among equal
   // ones); each other pattern ending there is a suffix of it. Stops when `f` returns false.

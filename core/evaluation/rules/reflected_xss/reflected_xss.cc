@@ -33,7 +33,8 @@ const text::AhoCorasick& short_vectors_automaton() {
 }
 
 std::optional<RuleConfig> ReflectedXss::init() const {
-  return RuleConfig{rule_config::ReflectedXss{std::make_shared<const XssMatcher>()}};
+  return RuleConfig{rule_config::ReflectedXss{
+      std::make_shared<const XssMatcher>(XSS_PATTERN_DEFS, SHORT_VECTORS)}};
 }
 
 namespace {
@@ -45,11 +46,11 @@ bool character_gate(const InputTraits& traits) {
   return traits.has_flag(it::kMarkupSpecial) && traits.has_flag(it::kNonAscii | it::kOther);
 }
 
-}  // namespace
-
-FirstTraitTest ReflectedXss::first_trait_test() const { return &character_gate; }
-
-namespace {
+const XssMatcher& matcher_of(const RuleConfig& config) {
+  const auto& matcher = config.expect<rule_config::ReflectedXss>().matcher;
+  if (!matcher) panic("bad RuleConfig");
+  return *matcher;
+}
 
 // The decoders' triggers read, like every character pre-filter of the matcher, the character
 // set of the undecoded input.
@@ -58,6 +59,9 @@ bool js_escapes_may_occur(const InputTraits& traits) {
 }
 bool html_references_may_occur(const InputTraits& traits) {
   return traits.has_char('&') && (traits.has_char('#') || traits.has_char(';'));
+}
+bool may_decode(const InputTraits& traits) {
+  return js_escapes_may_occur(traits) || html_references_may_occur(traits);
 }
 
 // The decoders, then the matcher, for a text that triggers a decoder.
@@ -78,21 +82,45 @@ bool html_references_may_occur(const InputTraits& traits) {
   matcher.get_matches(decoded, traits, matches);
 }
 
+// get_matches for a short text that passed the character gate: none without a short vector.
+[[gnu::noinline]] void short_text_matches(const RuleConfig& config, std::string_view text,
+                                          const InputTraits& traits,
+                                          std::vector<PatternMatch>& matches) {
+  const std::optional<text::AcMatch> vector = short_vectors_automaton().first_end(text);
+  if (!vector) return;
+  const XssMatcher& matcher = matcher_of(config);
+  if (may_decode(traits)) {
+    decode_and_match(matcher, text, traits, matches);
+    return;
+  }
+  // A text that starts with its first short vector: the keyword search may know its first
+  // hit from the vector alone.
+  if (vector->start == 0) {
+    if (const auto first_hit = matcher.first_hit_after_prefix(vector->pattern)) {
+      matcher.get_matches(text, traits, matches, *first_hit);
+      return;
+    }
+  }
+  matcher.get_matches(text, traits, matches);
+}
+
 }  // namespace
+
+FirstTraitTest ReflectedXss::first_trait_test() const { return &character_gate; }
 
 void ReflectedXss::get_matches(const RuleConfig& config, std::string_view text,
                                const InputTraits& traits,
                                std::vector<PatternMatch>& matches) const {
   if (!character_gate(traits)) return;
-  if (text.size() <= kShortInputLength && !short_vectors_automaton().is_match(text)) {
+  if (text.size() <= kShortInputLength) {
+    short_text_matches(config, text, traits, matches);
     return;
   }
-  const auto& matcher = config.expect<rule_config::ReflectedXss>().matcher;
-  if (!matcher) panic("bad RuleConfig");
-  if (js_escapes_may_occur(traits) || html_references_may_occur(traits)) {
-    decode_and_match(*matcher, text, traits, matches);
+  const XssMatcher& matcher = matcher_of(config);
+  if (may_decode(traits)) {
+    decode_and_match(matcher, text, traits, matches);
   } else {
-    matcher->get_matches(text, traits, matches);
+    matcher.get_matches(text, traits, matches);
   }
 }
 
