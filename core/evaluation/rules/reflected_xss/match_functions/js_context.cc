@@ -73,6 +73,11 @@ bool previous_word_allows_call(std::string_view text, std::size_t match_start) {
 // U+FEFF, block comments and "?." may stand between the name and the opener.
 std::size_t call_opening(TextScan& scan, std::size_t pos, char& opener) {
   const std::string_view text = scan.text();
+  // Most often the opener follows the name at once.
+  if (pos < text.size() && (text[pos] == '(' || text[pos] == '`')) {
+    opener = text[pos];
+    return pos + 1;
+  }
   while (pos < text.size()) {
     if (text[pos] == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
       const std::size_t close = scan.find(TextScan::Needle::CommentEnd, pos + 2);
@@ -220,27 +225,32 @@ constexpr std::array<std::uint8_t, 256> kArgumentBytes = [] {
   return classes;
 }();
 
+// An argument text without quotes: two plain words do not score.
+float score_words(std::string_view args) {
+  return may_hold_two_words(args) && multiple_words().is_match(args) ? kNoMatch : kMatch;
+}
+
+// The argument text with quotes and a "+" joined as written: a quote that stays scores.
+[[gnu::noinline]] float score_joined(std::string_view args) {
+  std::string joined;
+  std::size_t from = 0;
+  while (auto m = concat_pattern().find(args, from)) {
+    joined.append(args.substr(from, m->start - from));
+    from = m->end;
+  }
+  if (from == 0) return kMatch;
+  joined.append(args.substr(from));
+  return std::any_of(joined.begin(), joined.end(), is_quote) ? kMatch : score_words(joined);
+}
+
 // The steps on the argument text as they read, for a text whose searches are not shared:
 // join the quoted pieces, then a quote scores and two plain words do not. `seen` holds the
 // ArgumentByte classes of its bytes.
 float score_arguments_directly(std::string_view args, unsigned seen) {
-  std::string joined;
-  if (seen & kQuoteByte) {
-    // A quote that is not joined away scores.
-    if (!(seen & kPlusByte)) return kMatch;
-    std::size_t from = 0;
-    while (auto m = concat_pattern().find(args, from)) {
-      joined.append(args.substr(from, m->start - from));
-      from = m->end;
-    }
-    if (from == 0) return kMatch;
-    joined.append(args.substr(from));
-    args = joined;
-    if (std::any_of(args.begin(), args.end(), is_quote)) return kMatch;
-  }
-  // Joining only removes bytes: without a letter in the arguments there are no two words.
-  if (!(seen & kLetterByte)) return kMatch;
-  return may_hold_two_words(args) && multiple_words().is_match(args) ? kNoMatch : kMatch;
+  // A quote that is not joined away scores; joining needs a "+".
+  if (seen & kQuoteByte) return seen & kPlusByte ? score_joined(args) : kMatch;
+  // Without a letter there are no two words.
+  return seen & kLetterByte ? score_words(args) : kMatch;
 }
 
 // Steps on the argument text, bytes [begin, end) of a text whose searches are shared: a
