@@ -90,9 +90,10 @@ class XssMatcher {
 
   // The keyword search's first hit on every text that starts with prefixes[i] (ASCII case
   // folded), where those bytes alone decide it: no keyword that may reach past them starts at
-  // or before the hit. None otherwise, or when there is no such prefix.
-  std::optional<text::AcMatch> first_hit_after_prefix(std::size_t i) const {
-    return i < prefix_first_hits_.size() ? prefix_first_hits_[i] : std::nullopt;
+  // or before the hit. Null otherwise, or when there is no such prefix.
+  const text::AcMatch* first_hit_after_prefix(std::size_t i) const {
+    if (i >= prefix_first_hits_.size() || !prefix_first_hits_[i]) return nullptr;
+    return &*prefix_first_hits_[i];
   }
   // get_matches for a text whose keyword search finds `first_hit` first (as
   // first_hit_after_prefix tells): the search goes on after it.

@@ -294,12 +294,12 @@ TEST(XssMatcher, FirstHitsAfterPrefixesAnswerAsTheKeywordSearch) {
     const XssMatcher matcher(defs, prefix_views);
     const text::AhoCorasick search(matcher.keywords(), text::MatchKind::LeftmostLongest, true);
     for (std::size_t i = 0; i < prefixes.size(); ++i) {
-      const std::optional<text::AcMatch> first = matcher.first_hit_after_prefix(i);
+      const text::AcMatch* first = matcher.first_hit_after_prefix(i);
       (first ? known : unknown) += 1;
       if (!first) continue;
       for (int t = 0; t < 10; ++t) {
         const std::string text = prefixes[i] + (t == 0 ? "" : random_text(8));
-        ASSERT_EQ(search.find(text), first) << text;
+        ASSERT_EQ(search.find(text), *first) << text;
         const auto traits = compute_input_traits(text, 9);
         const auto from_start = matcher.get_matches(text, traits);
         std::vector<PatternMatch> after_first;
@@ -311,7 +311,7 @@ TEST(XssMatcher, FirstHitsAfterPrefixesAnswerAsTheKeywordSearch) {
   }
   EXPECT_GT(known, 1000u);
   EXPECT_GT(unknown, 1000u);
-  EXPECT_EQ(XssMatcher().first_hit_after_prefix(0), std::nullopt);
+  EXPECT_EQ(XssMatcher().first_hit_after_prefix(0), nullptr);
 }
 
 TEST(XssMatcher, Levels) {

@@ -143,7 +143,7 @@ TEST(XssRule, ShortTextsAnswerAsTheRuleAsWritten) {
     found += expected.has_value();
     const auto vector = short_vectors_automaton().first_end(text);
     known_first_hits += text.size() <= kShortInputLength && vector && vector->start == 0 &&
-                        matcher.first_hit_after_prefix(vector->pattern).has_value();
+                        matcher.first_hit_after_prefix(vector->pattern) != nullptr;
   }
   EXPECT_GT(found, 1000u);
   EXPECT_GT(known_first_hits, 10000u);
