@@ -82,12 +82,12 @@ bool may_decode(const InputTraits& traits) {
   matcher.get_matches(decoded, traits, matches);
 }
 
-// get_matches for a short text that passed the character gate: none without a short vector.
+// get_matches for a short text that passed the character gate, whose first short vector is
+// `vector`.
 [[gnu::noinline]] void short_text_matches(const RuleConfig& config, std::string_view text,
                                           const InputTraits& traits,
-                                          std::vector<PatternMatch>& matches) {
-  const std::optional<text::AcMatch> vector = short_vectors_automaton().first_end(text);
-  if (!vector) return;
+                                          std::vector<PatternMatch>& matches,
+                                          const text::AcMatch& vector) {
   const XssMatcher& matcher = matcher_of(config);
   if (may_decode(traits)) {
     decode_and_match(matcher, text, traits, matches);
@@ -95,8 +95,8 @@ bool may_decode(const InputTraits& traits) {
   }
   // A text that starts with its first short vector: the keyword search may know its first
   // hit from the vector alone.
-  if (vector->start == 0) {
-    if (const auto first_hit = matcher.first_hit_after_prefix(vector->pattern)) {
+  if (vector.start == 0) {
+    if (const auto first_hit = matcher.first_hit_after_prefix(vector.pattern)) {
       matcher.get_matches(text, traits, matches, *first_hit);
       return;
     }
@@ -113,7 +113,10 @@ void ReflectedXss::get_matches(const RuleConfig& config, std::string_view text,
                                std::vector<PatternMatch>& matches) const {
   if (!character_gate(traits)) return;
   if (text.size() <= kShortInputLength) {
-    short_text_matches(config, text, traits, matches);
+    // A short text has no matches without a short vector.
+    if (const auto vector = short_vectors_automaton().first_end(text)) {
+      short_text_matches(config, text, traits, matches, *vector);
+    }
     return;
   }
   const XssMatcher& matcher = matcher_of(config);
