@@ -186,6 +186,16 @@ BENCHMARK_CAPTURE(BM_XssShortValues, onerror_tags, "<img src=x onerror=f(", ")>"
 BENCHMARK_CAPTURE(BM_XssShortValues, object_calls, "window.open(", ")");
 // Calls nested in one argument text that ends in two words: every hit is weighed and dropped.
 BENCHMARK_CAPTURE(BM_XssShortValues, nested_calls_two_words, "eval(eval(eval(eval(", " a b)");
+// The other shapes of the JSON bodies of distinct values (bench/json_bench.cc): reported from a
+// tag, a scheme, an event handler and a keyword, and texts of other rules that the XSS rule
+// weighs and drops.
+BENCHMARK_CAPTURE(BM_XssShortValues, script_tags, "<script>", "");
+BENCHMARK_CAPTURE(BM_XssShortValues, proto_values, "__proto__", "");
+BENCHMARK_CAPTURE(BM_XssShortValues, script_schemes, "javascript:alert(", ")");
+BENCHMARK_CAPTURE(BM_XssShortValues, event_handlers, "onload=alert(", ")");
+BENCHMARK_CAPTURE(BM_XssShortValues, chained_commands, ";ls ", "");
+BENCHMARK_CAPTURE(BM_XssShortValues, sql_tautologies, "' or ", "=1--");
+BENCHMARK_CAPTURE(BM_XssShortValues, union_selects, "1' union select ", "--");
 BENCHMARK_CAPTURE(BM_XssShortValues, benign_short, "item_", ":ok");
 BENCHMARK_CAPTURE(BM_XssShortValues, benign_emails, "user_", "@example.org");
 BENCHMARK_CAPTURE(BM_XssShortValues, benign_calls_in_prose, "see note (", ") below");

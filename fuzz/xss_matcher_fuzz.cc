@@ -1,11 +1,13 @@
 // The reflected-XSS matcher on arbitrary text: its match functions answer alike whether their
 // searches over the text are shared between hits or made afresh, and each hit of an object or
 // function name scores what the function's steps as they read score; the matcher answers as its
-// steps as written.
+// steps as written, also from the first hit it knows from the short vector a text starts with.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/evaluation/rules/input_traits.h"
 #include "core/evaluation/rules/reflected_xss/match_functions/js_context.h"
@@ -14,6 +16,7 @@
 #include "core/evaluation/rules/reflected_xss/match_functions/text_scan.h"
 #include "core/evaluation/rules/reflected_xss/matcher.h"
 #include "core/evaluation/rules/reflected_xss/matcher_plain_for_testing.h"
+#include "core/evaluation/rules/reflected_xss/reflected_xss.h"
 #include "fuzz/fuzz_input.h"
 
 namespace xss = sorvane::evaluation::rules::reflected_xss;
@@ -32,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(matcher.get_matches(text, traits) == shared);
   static const xss::PlainXssMatcher plain;
   FUZZ_CHECK(plain.get_matches(text, traits) == shared);
+  // A text that starts with its first short vector: the first hit known from the vector.
+  static const xss::XssMatcher with_prefixes(xss::XSS_PATTERN_DEFS, xss::SHORT_VECTORS);
+  if (const auto vector = xss::short_vectors_automaton().first_end(text); vector && vector->start == 0) {
+    if (const auto first_hit = with_prefixes.first_hit_after_prefix(vector->pattern)) {
+      std::vector<sorvane::evaluation::rules::PatternMatch> after_first;
+      with_prefixes.get_matches(text, traits, after_first, *first_hit);
+      FUZZ_CHECK((after_first.empty() ? std::nullopt : std::optional(after_first)) == shared);
+    }
+  }
 
   mf::TextScan shared_scan(text, Sharing::Shared);
   mf::TextScan direct_scan(text, Sharing::Direct);

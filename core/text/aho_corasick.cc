@@ -125,40 +125,20 @@ AhoCorasick& AhoCorasick::operator=(AhoCorasick&&) noexcept = default;
 
 std::optional<AcMatch> AhoCorasick::find(std::string_view hay, std::size_t from) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(hay.data());
-  std::uint32_t t = 0;  // the start state
-  if (kind_ == MatchKind::Standard) {
-    for (std::size_t i = from; i < hay.size(); ++i) {
-      if (t == 0) {
-        i = skip_at_start(bytes, i, hay.size());
-        if (i == hay.size()) break;
-      }
-      t = step(t, bytes[i]);
-      if (t & kMatchBit) {
-        const State s = state_of(t);
-        return AcMatch{output_[s], i + 1 - output_len_[s], i + 1};
-      }
-    }
-    return std::nullopt;
-  }
-  // Leftmost-longest: the longest pattern ending at a position is the one that starts
-  // leftmost there. Until the first candidate, the bytes on which the start state stays
-  // where it is are skipped as in the standard search; then the best candidate is kept
-  // until the automaton's current prefix starts after it: no later match can start at or
-  // before it then. The candidate lives in scalars until the return (an optional rebuilt in
-  // the loop costs a store-to-load round trip per search).
   std::size_t i = from;
-  for (;; ++i) {
-    if (t == 0) i = skip_at_start(bytes, i, hay.size());
-    if (i >= hay.size()) return std::nullopt;
-    t = step(t, bytes[i]);
-    if (t & kMatchBit) break;
-  }
+  std::uint32_t t = i < hay.size() ? next_report(bytes, i, hay.size(), 0) : 0;
+  if (t == 0) return std::nullopt;
   State s = state_of(t);
-  AcMatch best{output_[s], i + 1 - output_len_[s], i + 1};
-  // At a leaf every next state stands for a prefix no longer than this one, so it starts
-  // after the candidate: the loop below would stop at its first byte.
-  if (t & kLeafBit) return best;
-  for (++i; i < hay.size(); ++i) {
+  AcMatch best{output_[s], i - output_len_[s], i};
+  // Standard: the first end wins. Leftmost-longest: at a leaf every next state stands for a
+  // prefix no longer than this one, so it starts after the candidate.
+  if (kind_ == MatchKind::Standard || (t & kLeafBit)) return best;
+  // Leftmost-longest: the longest pattern ending at a position is the one that starts
+  // leftmost there. The best candidate is kept until the automaton's current prefix starts
+  // after it: no later match can start at or before it then. The candidate lives in scalars
+  // until the return (an optional rebuilt in the loop costs a store-to-load round trip per
+  // search).
+  for (; i < hay.size(); ++i) {
     t = step(t, bytes[i]);
     s = state_of(t);
     const std::size_t end = i + 1;
@@ -168,6 +148,9 @@ std::optional<AcMatch> AhoCorasick::find(std::string_view hay, std::size_t from)
     if (start < best.start || (start == best.start && end > best.end)) {
       best = AcMatch{output_[s], start, end};
     }
+    // A whole pattern at a leaf that starts no later than the candidate: it is the new
+    // candidate (it starts earlier, or as early and ends later), and it cannot grow.
+    if (t & kLeafBit) return best;
   }
   return best;
 }

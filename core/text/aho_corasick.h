@@ -44,17 +44,20 @@ class AhoCorasick {
   // Whether any pattern occurs in `haystack`: find(haystack) has a match exactly when the
   // automaton reaches a reporting state, so the search stops there without reading which.
   bool is_match(std::string_view haystack) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(haystack.data());
-    std::uint32_t t = 0;
-    for (std::size_t i = 0; i < haystack.size(); ++i) {
-      if (t == 0) {
-        i = skip_at_start(bytes, i, haystack.size());
-        if (i == haystack.size()) return false;
-      }
-      t = step(t, bytes[i]);
-      if (t & kMatchBit) return true;
-    }
-    return false;
+    std::size_t i = 0;
+    return next_report(reinterpret_cast<const unsigned char*>(haystack.data()), i,
+                       haystack.size(), 0) != 0;
+  }
+
+  // The first byte where a pattern ends and the longest pattern ending there (the lowest
+  // index among equal ones): the standard search's first match, in place.
+  std::optional<AcMatch> first_end(std::string_view haystack) const {
+    std::size_t i = 0;
+    const std::uint32_t t =
+        next_report(reinterpret_cast<const unsigned char*>(haystack.data()), i, haystack.size(), 0);
+    if (t == 0) return std::nullopt;
+    const State s = state_of(t);
+    return AcMatch{output_[s], i - output_len_[s], i};
   }
 
   // One pass over `haystack` without restarts: at every byte where a pattern ends, calls
@@ -63,16 +66,10 @@ class AhoCorasick {
   template <class F>
   void for_each_longest_end(std::string_view haystack, F&& f) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(haystack.data());
+    std::size_t i = 0;
     std::uint32_t t = 0;
-    for (std::size_t i = 0; i < haystack.size(); ++i) {
-      // At the start, the bytes that leave it there are independent loads, not a chain of
-      // table steps.
-      if (t == 0) {
-        i = skip_at_start(bytes, i, haystack.size());
-        if (i == haystack.size()) return;
-      }
-      t = step(t, bytes[i]);
-      if ((t & kMatchBit) && !f(i + 1, static_cast<std::size_t>(output_[state_of(t)]))) return;
+    while ((t = next_report(bytes, i, haystack.size(), t)) != 0) {
+      if (!f(i, static_cast<std::size_t>(output_[state_of(t)]))) return;
     }
   }
 
@@ -98,6 +95,29 @@ class AhoCorasick {
   std::size_t skip_at_start(const unsigned char* bytes, std::size_t from, std::size_t size) const {
     while (from < size && !leaves_start_[bytes[from]]) ++from;
     return from;
+  }
+  // Steps from the state of transition `t` over the bytes from `i` on until a transition
+  // that reports a pattern, which it returns with `i` past that byte; 0 when the text ends
+  // first. At the start, the bytes that leave it there are independent loads, not a chain of
+  // table steps. A transition without kMatchBit carries no flag (kLeafBit comes only with
+  // it), so inside the chain it is the target's row offset as it stands, and one comparison
+  // tells both the start state and a report.
+  std::uint32_t next_report(const unsigned char* bytes, std::size_t& i, std::size_t size,
+                            std::uint32_t t) const {
+    t &= kRowMask;
+    for (;;) {
+      if (t == 0) {
+        i = skip_at_start(bytes, i, size);
+        if (i == size) return 0;
+        t = delta_[byte_class_[bytes[i++]]];
+        if (t & kMatchBit) return t;
+      }
+      do {
+        if (i == size) return 0;
+        t = delta_[t + byte_class_[bytes[i++]]];
+      } while (t - 1 < kMatchBit - 1);
+      if (t != 0) return t;
+    }
   }
   // A row offset is an exact multiple of class_count_ = odd << row_shift_: shifting out the
   // power of two and multiplying by the odd factor's inverse modulo 2^32 divides exactly,

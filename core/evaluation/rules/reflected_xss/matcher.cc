@@ -1,5 +1,6 @@
 #include "core/evaluation/rules/reflected_xss/matcher.h"
 
+#include <algorithm>
 #include <bit>
 #include <unordered_map>
 
@@ -197,6 +198,29 @@ std::uint8_t level_of_score(float score) {
 
 namespace {
 
+// The leftmost-longest search's first hit on every text that starts with `prefix` (ASCII
+// case folded): its first hit on the prefix alone, unless a keyword starting at or before
+// that hit may reach past the prefix (the rest of the prefix is a proper prefix of it), which a
+// longer text could make the leftmost or the longest.
+std::optional<text::AcMatch> decided_first_hit(std::string_view prefix,
+                                               std::span<const std::string_view> keywords,
+                                               const text::AhoCorasick& automaton) {
+  const std::optional<text::AcMatch> hit = automaton.find(prefix);
+  if (!hit) return std::nullopt;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t start = 0; start <= hit->start; ++start) {
+    const std::string_view rest = prefix.substr(start);
+    for (std::string_view keyword : keywords) {
+      if (keyword.size() > rest.size() &&
+          std::equal(rest.begin(), rest.end(), keyword.begin(),
+                     [&](char a, char b) { return fold(a) == fold(b); })) {
+        return std::nullopt;
+      }
+    }
+  }
+  return hit;
+}
+
 std::vector<XssEvalPattern> prepare_patterns(std::span<const XssPatternDef> defs) {
   if (defs.size() > 64) panic("more than 64 XSS patterns");
   std::vector<XssEvalPattern> patterns;
@@ -216,7 +240,8 @@ std::vector<XssEvalPattern> prepare_patterns(std::span<const XssPatternDef> defs
 
 }  // namespace
 
-XssMatcher::XssMatcher(std::span<const XssPatternDef> defs)
+XssMatcher::XssMatcher(std::span<const XssPatternDef> defs,
+                       std::span<const std::string_view> prefixes)
     : patterns_(prepare_patterns(defs)),
       filters_([&] {
         std::vector<match_engine::CharFilter> filters;
@@ -251,11 +276,16 @@ XssMatcher::XssMatcher(std::span<const XssPatternDef> defs)
           keyword_rows_.push_back(bits);
         }
         return text::AhoCorasick(keywords_, text::MatchKind::LeftmostLongest, true);
-      }()) {}
+      }()) {
+  for (std::string_view prefix : prefixes) {
+    prefix_first_hits_.push_back(decided_first_hit(prefix, keywords_, keyword_automaton_));
+  }
+}
 
-void XssMatcher::get_matches(std::string_view text, const InputTraits& traits,
-                             std::vector<PatternMatch>& matches,
-                             match_functions::TextScan::Sharing sharing) const {
+void XssMatcher::search(std::string_view text, const InputTraits& traits,
+                        std::vector<PatternMatch>& matches,
+                        match_functions::TextScan::Sharing sharing,
+                        const text::AcMatch* first_hit) const {
   float total = 0;
   // Records a match; true once the running total reaches 90.
   auto add = [&](const XssEvalPattern& p, float score) {
@@ -288,7 +318,8 @@ void XssMatcher::get_matches(std::string_view text, const InputTraits& traits,
   // The match functions share their searches over the text for all hits.
   match_functions::TextScan scan(text, sharing);
   std::size_t from = 0;
-  while (auto hit = keyword_automaton_.find(text, from)) {
+  for (auto hit = first_hit ? std::optional(*first_hit) : keyword_automaton_.find(text, from); hit;
+       hit = keyword_automaton_.find(text, from)) {
     from = hit->end > hit->start ? hit->end : hit->start + 1;
     if (hit->pattern >= keyword_rows_.size()) panic("keyword index outside the keyword list");
     const bool reached = for_each_passing(keyword_rows_[hit->pattern], [&](const XssEvalPattern& p) {

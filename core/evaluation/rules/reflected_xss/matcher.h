@@ -65,8 +65,10 @@ class XssMatcher {
  public:
   // Compiles the expressions and builds the keyword automaton (leftmost-longest, ASCII
   // case folding) over the table's keywords, each text once, in row order. A table of more
-  // than 64 patterns is a fatal error.
-  explicit XssMatcher(std::span<const XssPatternDef> defs = XSS_PATTERN_DEFS);
+  // than 64 patterns is a fatal error. `prefixes` are texts that inputs often start with
+  // (see first_hit_after_prefix).
+  explicit XssMatcher(std::span<const XssPatternDef> defs = XSS_PATTERN_DEFS,
+                      std::span<const std::string_view> prefixes = {});
 
   // Evaluates the patterns on `text` (the decoded input); `traits` is the summary of the
   // undecoded input, of which only the ASCII set is read. Appends the matches to `matches`
@@ -75,13 +77,31 @@ class XssMatcher {
   // unless a test compares both ways).
   void get_matches(
       std::string_view text, const InputTraits& traits, std::vector<PatternMatch>& matches,
-      match_functions::TextScan::Sharing sharing = match_functions::TextScan::Sharing::ByLength) const;
+      match_functions::TextScan::Sharing sharing = match_functions::TextScan::Sharing::ByLength) const {
+    search(text, traits, matches, sharing, nullptr);
+  }
   // The same matches in a list of their own; none instead of an empty list.
   std::optional<std::vector<PatternMatch>> get_matches(
       std::string_view text, const InputTraits& traits,
       match_functions::TextScan::Sharing sharing = match_functions::TextScan::Sharing::ByLength) const {
     return match_engine::matches_in_own_list(
         [&](auto& matches) { get_matches(text, traits, matches, sharing); });
+  }
+
+  // The keyword search's first hit on every text that starts with prefixes[i] (ASCII case
+  // folded), where those bytes alone decide it: no keyword that may reach past them starts at
+  // or before the hit. Null otherwise, or when there is no such prefix.
+  const text::AcMatch* first_hit_after_prefix(std::size_t i) const {
+    if (i >= prefix_first_hits_.size() || !prefix_first_hits_[i]) return nullptr;
+    return &*prefix_first_hits_[i];
+  }
+  // get_matches for a text whose keyword search finds `first_hit` first (as
+  // first_hit_after_prefix tells): the search goes on after it.
+  void get_matches(
+      std::string_view text, const InputTraits& traits, std::vector<PatternMatch>& matches,
+      const text::AcMatch& first_hit,
+      match_functions::TextScan::Sharing sharing = match_functions::TextScan::Sharing::ByLength) const {
+    search(text, traits, matches, sharing, &first_hit);
   }
 
   const std::vector<XssEvalPattern>& patterns() const { return patterns_; }
@@ -92,6 +112,10 @@ class XssMatcher {
   }
 
  private:
+  void search(std::string_view text, const InputTraits& traits,
+              std::vector<PatternMatch>& matches, match_functions::TextScan::Sharing sharing,
+              const text::AcMatch* first_hit) const;
+
   std::vector<XssEvalPattern> patterns_;
   // The search path reads rows as bits (bit i: pattern i, at most 64 patterns) and the
   // pre-filters from one dense array, not the patterns' lists.
@@ -101,6 +125,7 @@ class XssMatcher {
   std::vector<std::vector<std::size_t>> keyword_patterns_;
   std::vector<std::uint64_t> keyword_rows_;  // keyword_patterns_ as bits
   text::AhoCorasick keyword_automaton_;
+  std::vector<std::optional<text::AcMatch>> prefix_first_hits_;  // by prefix
 };
 
 }  // namespace sorvane::evaluation::rules::reflected_xss

@@ -270,6 +270,50 @@ TEST(XssMatcher, SharedAndFreshSearchesGiveTheSameMatches) {
   EXPECT_GT(found, 5000u);
 }
 
+// A first hit known from a prefix is the keyword search's first hit on every text that starts
+// with the prefix: random keyword tables over a few letters, random prefixes (in random case)
+// and random continuations; the search from there on answers as the search from the start.
+TEST(XssMatcher, FirstHitsAfterPrefixesAnswerAsTheKeywordSearch) {
+  std::mt19937 rng(41);
+  auto random_text = [&](std::size_t max_len) {
+    std::string t(1 + rng() % max_len, 'a');
+    for (char& c : t) c = "abcAB."[rng() % 6];
+    return t;
+  };
+  std::size_t known = 0;
+  std::size_t unknown = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::vector<std::string> keywords(1 + rng() % 6);
+    for (std::string& k : keywords) k = random_text(5);
+    std::vector<std::string> prefixes(4);
+    for (std::string& p : prefixes) p = random_text(6);
+    const std::vector<std::string_view> keyword_views(keywords.begin(), keywords.end());
+    const std::vector<std::string_view> prefix_views(prefixes.begin(), prefixes.end());
+    const XssPatternDef defs[] = {{{XssEvaluatorKind::Keyword, {}, 45, nullptr}, "K", {}, {},
+                                   std::span(keyword_views)}};
+    const XssMatcher matcher(defs, prefix_views);
+    const text::AhoCorasick search(matcher.keywords(), text::MatchKind::LeftmostLongest, true);
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+      const text::AcMatch* first = matcher.first_hit_after_prefix(i);
+      (first ? known : unknown) += 1;
+      if (!first) continue;
+      for (int t = 0; t < 10; ++t) {
+        const std::string text = prefixes[i] + (t == 0 ? "" : random_text(8));
+        ASSERT_EQ(search.find(text), *first) << text;
+        const auto traits = compute_input_traits(text, 9);
+        const auto from_start = matcher.get_matches(text, traits);
+        std::vector<PatternMatch> after_first;
+        matcher.get_matches(text, traits, after_first, *first);
+        ASSERT_EQ(after_first.empty() ? std::nullopt : std::optional(after_first), from_start)
+            << text;
+      }
+    }
+  }
+  EXPECT_GT(known, 1000u);
+  EXPECT_GT(unknown, 1000u);
+  EXPECT_EQ(XssMatcher().first_hit_after_prefix(0), nullptr);
+}
+
 TEST(XssMatcher, Levels) {
   EXPECT_EQ(level_of_score(0), 0);
   EXPECT_EQ(level_of_score(9.99f), 0);

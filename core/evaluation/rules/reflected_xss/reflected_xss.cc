@@ -33,7 +33,8 @@ const text::AhoCorasick& short_vectors_automaton() {
 }
 
 std::optional<RuleConfig> ReflectedXss::init() const {
-  return RuleConfig{rule_config::ReflectedXss{std::make_shared<const XssMatcher>()}};
+  return RuleConfig{rule_config::ReflectedXss{
+      std::make_shared<const XssMatcher>(XSS_PATTERN_DEFS, SHORT_VECTORS)}};
 }
 
 namespace {
@@ -45,6 +46,64 @@ bool character_gate(const InputTraits& traits) {
   return traits.has_flag(it::kMarkupSpecial) && traits.has_flag(it::kNonAscii | it::kOther);
 }
 
+const XssMatcher& matcher_of(const RuleConfig& config) {
+  const auto& matcher = config.expect<rule_config::ReflectedXss>().matcher;
+  if (!matcher) panic("bad RuleConfig");
+  return *matcher;
+}
+
+// The decoders' triggers read, like every character pre-filter of the matcher, the character
+// set of the undecoded input.
+bool js_escapes_may_occur(const InputTraits& traits) {
+  return traits.has_char('\\') && (traits.has_char('u') || traits.has_char('x'));
+}
+bool html_references_may_occur(const InputTraits& traits) {
+  return traits.has_char('&') && (traits.has_char('#') || traits.has_char(';'));
+}
+bool may_decode(const InputTraits& traits) {
+  return js_escapes_may_occur(traits) || html_references_may_occur(traits);
+}
+
+// The decoders, then the matcher, for a text that triggers a decoder.
+[[gnu::noinline]] void decode_and_match(const XssMatcher& matcher, std::string_view text,
+                                        const InputTraits& traits,
+                                        std::vector<PatternMatch>& matches) {
+  std::string_view decoded = text;
+  std::optional<std::string> js;
+  if (js_escapes_may_occur(traits) && text.size() >= 4) {
+    js = js_escape::unescape_js(decoded);
+    if (js) decoded = *js;
+  }
+  std::optional<std::string> html;
+  if (html_references_may_occur(traits)) {
+    html = html_unescape::unescape_html(decoded);
+    if (html) decoded = *html;
+  }
+  matcher.get_matches(decoded, traits, matches);
+}
+
+// get_matches for a short text that passed the character gate, whose first short vector is
+// `vector`.
+[[gnu::noinline]] void short_text_matches(const RuleConfig& config, std::string_view text,
+                                          const InputTraits& traits,
+                                          std::vector<PatternMatch>& matches,
+                                          const text::AcMatch& vector) {
+  const XssMatcher& matcher = matcher_of(config);
+  if (may_decode(traits)) {
+    decode_and_match(matcher, text, traits, matches);
+    return;
+  }
+  // A text that starts with its first short vector: the keyword search may know its first
+  // hit from the vector alone.
+  if (vector.start == 0) {
+    if (const auto first_hit = matcher.first_hit_after_prefix(vector.pattern)) {
+      matcher.get_matches(text, traits, matches, *first_hit);
+      return;
+    }
+  }
+  matcher.get_matches(text, traits, matches);
+}
+
 }  // namespace
 
 FirstTraitTest ReflectedXss::first_trait_test() const { return &character_gate; }
@@ -53,28 +112,19 @@ void ReflectedXss::get_matches(const RuleConfig& config, std::string_view text,
                                const InputTraits& traits,
                                std::vector<PatternMatch>& matches) const {
   if (!character_gate(traits)) return;
-  if (text.size() <= kShortInputLength && !short_vectors_automaton().is_match(text)) {
+  if (text.size() <= kShortInputLength) {
+    // A short text has no matches without a short vector.
+    if (const auto vector = short_vectors_automaton().first_end(text)) {
+      short_text_matches(config, text, traits, matches, *vector);
+    }
     return;
   }
-
-  // The decoders' triggers, like every character pre-filter of the matcher, read the
-  // character set of the undecoded input.
-  std::string_view decoded = text;
-  std::optional<std::string> js;
-  if (traits.has_char('\\') && (traits.has_char('u') || traits.has_char('x')) &&
-      text.size() >= 4) {
-    js = js_escape::unescape_js(decoded);
-    if (js) decoded = *js;
+  const XssMatcher& matcher = matcher_of(config);
+  if (may_decode(traits)) {
+    decode_and_match(matcher, text, traits, matches);
+  } else {
+    matcher.get_matches(text, traits, matches);
   }
-  std::optional<std::string> html;
-  if (traits.has_char('&') && (traits.has_char('#') || traits.has_char(';'))) {
-    html = html_unescape::unescape_html(decoded);
-    if (html) decoded = *html;
-  }
-
-  const auto& matcher = config.expect<rule_config::ReflectedXss>().matcher;
-  if (!matcher) panic("bad RuleConfig");
-  matcher->get_matches(decoded, traits, matches);
 }
 
 double ReflectedXss::score(const std::vector<PatternMatch>& matches) const {

@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 
+#include "core/evaluation/rules/reflected_xss/html_unescape.h"
+#include "core/evaluation/rules/reflected_xss/js_escape.h"
 #include "core/evaluation/rules/reflected_xss/matcher.h"
 #include "core/evaluation/rules/reflected_xss/matches_for_testing.h"
 #include "core/fatal_error.h"
@@ -87,6 +90,63 @@ TEST(XssRule, GatesAndDecoding) {
   for (const Case& c : cases) {
     expect_matches_of(c.text, matches_of(c.text), c.matches);
   }
+}
+
+// The rule as written: the character gate, the short-vector test of a short text, the
+// decoders, then the matcher searching from the start.
+std::optional<std::vector<PatternMatch>> plain_matches_of(std::string_view text) {
+  const InputTraits traits = compute_input_traits(text, 9);
+  namespace it = text::char_classes;
+  if (!traits.has_flag(it::kMarkupSpecial) || !traits.has_flag(it::kNonAscii | it::kOther)) {
+    return std::nullopt;
+  }
+  if (text.size() <= kShortInputLength && !short_vectors_automaton().is_match(text)) {
+    return std::nullopt;
+  }
+  std::string decoded(text);
+  if (traits.has_char('\\') && (traits.has_char('u') || traits.has_char('x')) &&
+      text.size() >= 4) {
+    if (auto js = js_escape::unescape_js(decoded)) decoded = *js;
+  }
+  if (traits.has_char('&') && (traits.has_char('#') || traits.has_char(';'))) {
+    if (auto html = html_unescape::unescape_html(decoded)) decoded = *html;
+  }
+  static const XssMatcher matcher;
+  return matcher.get_matches(decoded, traits);
+}
+
+// Short texts that start with a short vector take the keyword search's first hit from the
+// vector: random texts that start with a vector (in random case) or a token, of lengths
+// around the short limit, answer as the rule as written.
+TEST(XssRule, ShortTextsAnswerAsTheRuleAsWritten) {
+  const std::vector<std::string> tokens = {
+      "(", ")", "1", "23", "=", "<", ">", "'", "\"", " ", "x", ".", ":", "/", "[", "`", "+",
+      "__", "proto", "eval", "alert", "script", "on", "load", "error", "\\u0061", "&#60;", "=>{",
+      "\xC3\xA9"};
+  std::mt19937 rng(31);
+  const XssMatcher& matcher = *config().expect<rule_config::ReflectedXss>().matcher;
+  std::size_t found = 0;
+  std::size_t known_first_hits = 0;  // short texts that start with a vector of known first hit
+  for (int n = 0; n < 40000; ++n) {
+    std::string text;
+    if (n % 4 != 0) {
+      std::string vector(SHORT_VECTORS[rng() % SHORT_VECTORS.size()]);
+      for (char& c : vector) {
+        if (rng() % 3 == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      }
+      text = vector;
+    }
+    const std::size_t length = 1 + rng() % (kShortInputLength + 4);
+    while (text.size() < length) text += tokens[rng() % tokens.size()];
+    const auto expected = plain_matches_of(text);
+    ASSERT_EQ(matches_of(text), expected) << text;
+    found += expected.has_value();
+    const auto vector = short_vectors_automaton().first_end(text);
+    known_first_hits += text.size() <= kShortInputLength && vector && vector->start == 0 &&
+                        matcher.first_hit_after_prefix(vector->pattern) != nullptr;
+  }
+  EXPECT_GT(found, 1000u);
+  EXPECT_GT(known_first_hits, 10000u);
 }
 
 TEST(XssRule, OtherRulesConfigurationIsFatal) {

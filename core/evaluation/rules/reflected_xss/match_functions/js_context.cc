@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,10 +28,10 @@ bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 // follows whitespace.
 bool glued_before(std::string_view text, std::size_t match_start) {
   std::size_t pos = match_start;
-  const char32_t c = text::decode_before(text, pos);
+  const char32_t c = char_before(text, pos);
   if (text::is_alphanumeric(c)) return true;
   if (c == '.' && pos > 0) {
-    return text::is_white_space(text::decode_before(text, pos));
+    return text::is_white_space(char_before(text, pos));
   }
   return false;
 }
@@ -43,7 +44,7 @@ bool previous_word_allows_call(std::string_view text, std::size_t match_start) {
   std::size_t letters = 0;
   while (pos > 0) {
     std::size_t prev = pos;
-    const char32_t c = text::decode_before(text, prev);
+    const char32_t c = char_before(text, prev);
     if (is_ascii_digit(c)) return false;
     if (text::is_alphabetic(c)) {
       if (letters == 0) word_end = pos;
@@ -72,6 +73,11 @@ bool previous_word_allows_call(std::string_view text, std::size_t match_start) {
 // U+FEFF, block comments and "?." may stand between the name and the opener.
 std::size_t call_opening(TextScan& scan, std::size_t pos, char& opener) {
   const std::string_view text = scan.text();
+  // Most often the opener follows the name at once.
+  if (pos < text.size() && (text[pos] == '(' || text[pos] == '`')) {
+    opener = text[pos];
+    return pos + 1;
+  }
   while (pos < text.size()) {
     if (text[pos] == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
       const std::size_t close = scan.find(TextScan::Needle::CommentEnd, pos + 2);
@@ -80,7 +86,7 @@ std::size_t call_opening(TextScan& scan, std::size_t pos, char& opener) {
       continue;
     }
     std::size_t next = pos;
-    const char32_t c = text::decode_at(text, next);
+    const char32_t c = char_at(text, next);
     if (text::is_white_space(c) || c == 0xFEFF) {
       pos = next;
     } else if (c == '?') {
@@ -124,7 +130,7 @@ JoinedPiece piece_of(TextScan& scan, std::size_t begin, std::size_t end) {
   std::size_t pos = begin;
   while (pos < end) {
     std::size_t next = pos;
-    const char32_t c = text::decode_at(text, next);
+    const char32_t c = char_at(text, next);
     if (!text::is_white_space(c)) {
       piece.all_whitespace = false;
       piece.first_is_letter = is_ascii_letter(c);
@@ -140,7 +146,7 @@ JoinedPiece piece_of(TextScan& scan, std::size_t begin, std::size_t end) {
   const std::size_t ws = std::max(scan.whitespace_run_start(end), begin);
   piece.trail_ws = end - ws;
   std::size_t last = ws;
-  piece.last_is_letter = is_ascii_letter(text::decode_before(text, last));
+  piece.last_is_letter = is_ascii_letter(char_before(text, last));
   return piece;
 }
 
@@ -208,31 +214,48 @@ bool may_hold_two_words(std::string_view s) {
   return false;
 }
 
-// The steps on the argument text as they read, for a text whose searches are not shared:
-// join the quoted pieces, then a quote scores and two plain words do not.
-float score_arguments_directly(std::string_view args) {
-  auto has_quote = [](std::string_view t) { return std::any_of(t.begin(), t.end(), is_quote); };
-  std::string joined;
-  // CONCAT_PATTERN starts with a quote, so without one nothing is joined.
-  if (find_byte(args, 0, '+') != kNone && has_quote(args)) {
-    std::size_t from = 0;
-    while (auto m = concat_pattern().find(args, from)) {
-      joined.append(args.substr(from, m->start - from));
-      from = m->end;
-    }
-    if (from > 0) {
-      joined.append(args.substr(from));
-      args = joined;
-    }
-  }
-  if (has_quote(args)) return kMatch;
+// What the argument steps read of a byte: a quote, a "+" (CONCAT_PATTERN needs both), an
+// ASCII letter (MULTIPLE_WORDS needs them).
+enum ArgumentByte : std::uint8_t { kQuoteByte = 1, kPlusByte = 2, kLetterByte = 4 };
+constexpr std::array<std::uint8_t, 256> kArgumentBytes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (unsigned c : {'\'', '"', '`'}) classes[c] = kQuoteByte;
+  classes['+'] = kPlusByte;
+  for (unsigned c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 32] = kLetterByte;
+  return classes;
+}();
+
+// An argument text without quotes: two plain words do not score.
+float score_words(std::string_view args) {
   return may_hold_two_words(args) && multiple_words().is_match(args) ? kNoMatch : kMatch;
 }
 
-// Steps on the argument text, bytes [begin, end) of the text: a string literal scores, two
-// plain words do not, after adjacent quoted pieces were joined.
+// The argument text with quotes and a "+" joined as written: a quote that stays scores.
+[[gnu::noinline]] float score_joined(std::string_view args) {
+  std::string joined;
+  std::size_t from = 0;
+  while (auto m = concat_pattern().find(args, from)) {
+    joined.append(args.substr(from, m->start - from));
+    from = m->end;
+  }
+  if (from == 0) return kMatch;
+  joined.append(args.substr(from));
+  return std::any_of(joined.begin(), joined.end(), is_quote) ? kMatch : score_words(joined);
+}
+
+// The steps on the argument text as they read, for a text whose searches are not shared:
+// join the quoted pieces, then a quote scores and two plain words do not. `seen` holds the
+// ArgumentByte classes of its bytes.
+float score_arguments_directly(std::string_view args, unsigned seen) {
+  // A quote that is not joined away scores; joining needs a "+".
+  if (seen & kQuoteByte) return seen & kPlusByte ? score_joined(args) : kMatch;
+  // Without a letter there are no two words.
+  return seen & kLetterByte ? score_words(args) : kMatch;
+}
+
+// Steps on the argument text, bytes [begin, end) of a text whose searches are shared: a
+// string literal scores, two plain words do not, after adjacent quoted pieces were joined.
 float score_arguments(TextScan& scan, std::size_t begin, std::size_t end) {
-  if (!scan.shared()) return score_arguments_directly(scan.text().substr(begin, end - begin));
   using N = TextScan::Needle;
   const std::size_t quote = scan.find(N::AnyQuote, begin);
   // Joining needs quotes, so without one the text stays as it is.
@@ -249,7 +272,7 @@ float score_arguments(TextScan& scan, std::size_t begin, std::size_t end) {
     prefix.all_whitespace = false;
     prefix.trail_ws = quote - ws;
     std::size_t last = ws;
-    prefix.last_is_letter = is_ascii_letter(text::decode_before(scan.text(), last));
+    prefix.last_is_letter = is_ascii_letter(char_before(scan.text(), last));
   } else {
     prefix.lead_ws = prefix.trail_ws = quote - begin;
   }
@@ -281,8 +304,19 @@ float is_function_in_js_context(std::string_view, TextScan& scan, std::size_t ma
   const std::size_t args_begin = call_opening(scan, match_end, opener);
   if (args_begin == kNone) return kNoMatch;
   // Nested parentheses are not counted: the first closer ends the arguments.
+  const char closer = opener == '(' ? ')' : '`';
+  if (!scan.shared()) {
+    // One pass finds the closer and the classes of the bytes before it.
+    unsigned seen = 0;
+    std::size_t pos = args_begin;
+    for (; pos < text.size() && text[pos] != closer; ++pos) {
+      seen |= kArgumentBytes[static_cast<unsigned char>(text[pos])];
+    }
+    if (pos == text.size()) return kNoMatch;
+    return score_arguments_directly(text.substr(args_begin, pos - args_begin), seen);
+  }
   const std::size_t args_end =
-      scan.find(opener == '(' ? TextScan::Needle::CloseParen : TextScan::Needle::Backtick,
+      scan.find(closer == ')' ? TextScan::Needle::CloseParen : TextScan::Needle::Backtick,
                 args_begin);
   if (args_end == kNone) return kNoMatch;
   return score_arguments(scan, args_begin, args_end);

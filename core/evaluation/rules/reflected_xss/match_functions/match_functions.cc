@@ -57,15 +57,11 @@ constexpr std::string_view kConsoleMethods[] = {
     "timeEnd", "timeLog", "timeStamp", "trace", "warn"
 };
 
-bool is_char_boundary(std::string_view text, std::size_t offset) {
-  return offset == text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
-}
-
 // The first byte at or after `pos` that does not start a whitespace character.
 std::size_t skip_white_space(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
     std::size_t next = pos;
-    if (!text::is_white_space(text::decode_at(text, next))) break;
+    if (!text::is_white_space(char_at(text, next))) break;
     pos = next;
   }
   return pos;
@@ -104,12 +100,7 @@ bool calls_listed_method(std::string_view rest, std::span<const std::string_view
 
 }  // namespace
 
-void check_hit(std::string_view text, std::size_t match_start, std::size_t match_end) {
-  if (match_start > match_end || match_end > text.size() ||
-      !is_char_boundary(text, match_start) || !is_char_boundary(text, match_end)) {
-    panic("keyword hit outside the text or inside a character");
-  }
-}
+void hit_outside_the_text() { panic("keyword hit outside the text or inside a character"); }
 
 const ObjectMethods& js_object_methods() {
   static const ObjectMethods methods = {
@@ -144,11 +135,11 @@ float is_tag_name(std::string_view, TextScan& scan, std::size_t match_start,
   check_hit(text, match_start, match_end);
   if (match_end == text.size()) return kNoMatch;
   std::size_t after = match_end;
-  const char32_t next = text::decode_at(text, after);
+  const char32_t next = char_at(text, after);
   if (next != '>' && !text::is_white_space(next)) return kNoMatch;
   std::size_t pos = match_start;
   while (pos > 0) {
-    const char32_t c = text::decode_before(text, pos);
+    const char32_t c = char_before(text, pos);
     if (!text::is_white_space(c)) return c == '<' ? kMatch : kNoMatch;
   }
   return kNoMatch;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/text/regex.h"
+#include "core/text/utf8.h"
 
 namespace sorvane::evaluation::rules::reflected_xss::match_functions {
 
@@ -124,6 +126,55 @@ inline std::size_t find_byte(std::string_view text, std::size_t pos, char c) {
   return at == std::string_view::npos ? kNone : at;
 }
 
+// text::decode_at and text::decode_before, with the one-byte step of ASCII in place.
+inline char32_t char_at(std::string_view text, std::size_t& pos) {
+  const auto b = static_cast<unsigned char>(text[pos]);
+  if (b < 0x80) {
+    ++pos;
+    return b;
+  }
+  return text::decode_at(text, pos);
+}
+inline char32_t char_before(std::string_view text, std::size_t& pos) {
+  const auto b = static_cast<unsigned char>(text[pos - 1]);
+  if (b < 0x80) {
+    --pos;
+    return b;
+  }
+  return text::decode_before(text, pos);
+}
+
+// The texts of TextScan's needles, in Needle order: any one of the characters of a set, or the
+// whole text.
+struct NeedleText {
+  std::string_view text;
+  bool any_of;
+};
+inline constexpr NeedleText kNeedleTexts[] = {
+    {"*/", false}, {"\n", false}, {"/", false},   {")", false},    {"`", false},
+    {"+", false},  {"'\"`", true}, {"\\'", true}, {"\\\"", true}, {"\\`", true},
+};
+
+// Per needle of several characters, its bytes as a table: a byte is tested by one load, not
+// by a search of the needle's characters for every byte of the text.
+using ByteSet = std::array<bool, 256>;
+inline constexpr std::array<ByteSet, std::size(kNeedleTexts)> kNeedleBytes = [] {
+  std::array<ByteSet, std::size(kNeedleTexts)> sets{};
+  for (std::size_t n = 0; n < std::size(kNeedleTexts); ++n) {
+    if (!kNeedleTexts[n].any_of) continue;
+    for (char c : kNeedleTexts[n].text) sets[n][static_cast<unsigned char>(c)] = true;
+  }
+  return sets;
+}();
+
+// The first byte at or after `pos` in `bytes`, or kNone.
+inline std::size_t first_byte_of(std::string_view text, std::size_t pos, const ByteSet& bytes) {
+  for (; pos < text.size(); ++pos) {
+    if (bytes[static_cast<unsigned char>(text[pos])]) return pos;
+  }
+  return kNone;
+}
+
 class TextScan {
  public:
   // Whether answers are remembered: by the text's length, or always, or never (the last two
@@ -154,8 +205,11 @@ class TextScan {
   // Whether answers are remembered (else every question searches afresh).
   bool shared() const { return shared_; }
 
-  // The first occurrence of `needle` starting at or after `from`; kNone when none.
-  std::size_t find(Needle needle, std::size_t from);
+  // The first occurrence of `needle` starting at or after `from`; kNone when none. A text
+  // searched afresh is searched in place (the needle is a constant at every call).
+  std::size_t find(Needle needle, std::size_t from) {
+    return shared_ ? find_shared(needle, from) : find_direct(needle, from);
+  }
 
   // The leftmost match of `regex` starting at or after `from`. `refine` may replace the
   // match's end by another one derived from it; it is applied once per match.
@@ -185,6 +239,18 @@ class TextScan {
   QuoteChains& quote_chains() { return memos().quote_chains; }
 
  private:
+  std::size_t find_direct(Needle needle, std::size_t from) const {
+    const auto index = static_cast<std::size_t>(needle);
+    const NeedleText& n = kNeedleTexts[index];
+    if (from >= text_.size()) return kNone;
+    if (n.any_of) return first_byte_of(text_, from, kNeedleBytes[index]);
+    // One byte: a byte search, without the comparison of the needle's remaining bytes.
+    if (n.text.size() == 1) return find_byte(text_, from, n.text[0]);
+    const std::size_t at = text_.find(n.text, from);
+    return at == std::string_view::npos ? kNone : at;
+  }
+  std::size_t find_shared(Needle needle, std::size_t from);
+
   struct Memos {
     std::array<OccurrenceIndex, static_cast<std::size_t>(Needle::Count)> needles;
     std::array<OccurrenceMemo, static_cast<std::size_t>(Expression::Count)> expressions;
@@ -202,5 +268,6 @@ class TextScan {
   bool shared_;
   std::optional<Memos> memos_;
 };
+static_assert(std::size(kNeedleTexts) == static_cast<std::size_t>(TextScan::Needle::Count));
 
 }  // namespace sorvane::evaluation::rules::reflected_xss::match_functions
