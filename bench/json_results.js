@@ -1,11 +1,15 @@
 'use strict';
 // JSON bodies with many results, from JavaScript, all rules selected (mask 1023): each hostile
 // body next to a benign JSON body of the same size, their samples taken in turn. The ratio is the hostile
-// time per byte over the benign time per byte. Also the peak resident memory that the deepest
-// body adds to a fresh process. Run: node bench/json_results.js
+// time per byte over the benign time per byte. Beside it the floor of the body's results: a
+// plain JavaScript loop that only builds the same result objects (texts made anew on every
+// call), per byte over the benign body's time per byte, also taken in turns; no evaluation that
+// returns those objects costs less. Also the peak resident memory that the deepest body adds
+// to a fresh process. Run: node bench/json_results.js
 const { spawnSync } = require('node:child_process');
 const { Agent } = require('..');
 const { pairedMedians, benignJsonText } = require('./support/timing');
+const { withFreshTexts } = require('./support/result_floor');
 
 const ALL_RULES = 1023;
 const agent = new Agent();
@@ -30,6 +34,8 @@ const HOSTILE = [
   ['7,000 distinct ";ls N" values', distinct(';ls N')],
   ['7,000 distinct "/etc/passwdN" values', distinct('/etc/passwdN')],
   ['7,000 distinct "../../etc/passwdN" values', distinct('../../etc/passwdN')],
+  // Four findings per value (path, XSS, shell and SSJS rules).
+  ['7,000 distinct "../eval(N);ls" values', distinct('../eval(N);ls')],
   ['100 levels, then 7,000 {"$gt":1} objects', nested('a', 100, list('{"$gt":1}', 7000))],
   // No result at all: the cost of evaluating many short strings, for comparison.
   ['24,000 "a" values (no results)', list('"a"', 24000)],
@@ -49,10 +55,13 @@ function main() {
     const [benignNs, bodyNs] = perByte(pairedMedians(score(benign), score(body), 10));
     const [benignAgainNs, mongoNs] =
       perByte(pairedMedians(score(benign), () => agent.findMongoComparators(body), 10));
-    const results = (agent.scoreRequestBody(ALL_RULES, body).resultsList || []).length;
-    rows.push([`${name} (${bytes} bytes, ${results} results)`,
+    const results = agent.scoreRequestBody(ALL_RULES, body).resultsList || [];
+    const [benignFloorNs, floorNs] =
+      perByte(pairedMedians(score(benign), withFreshTexts(results), 10));
+    rows.push([`${name} (${bytes} bytes, ${results.length} results)`,
       `benign ${benignNs.toFixed(2)} ns/byte; scoreRequestBody ${bodyNs.toFixed(2)} ns/byte, ` +
-      `${(bodyNs / benignNs).toFixed(2)}x; findMongoComparators ${(mongoNs / benignAgainNs).toFixed(2)}x`]);
+      `${(bodyNs / benignNs).toFixed(2)}x (floor ${(floorNs / benignFloorNs).toFixed(2)}x); ` +
+      `findMongoComparators ${(mongoNs / benignAgainNs).toFixed(2)}x`]);
   }
 
   // Peak resident memory of a fresh process: after the set-up, then after one call of each
