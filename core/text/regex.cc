@@ -296,6 +296,7 @@ std::optional<std::uint64_t> RegexSet::matching_rows(std::string_view text) cons
   }
   std::uint64_t rows = 0;
   for (int i : found) rows |= std::uint64_t{1} << i;
+  found.clear();  // only the room stays with the thread
   return rows;
 }
 
