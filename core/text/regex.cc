@@ -291,12 +291,12 @@ std::optional<std::uint64_t> RegexSet::matching_rows(std::string_view text) cons
   std::vector<int> own;
   std::vector<int>& found = copies != nullptr ? copies->found : own;
   re2::RE2::Set::ErrorInfo info{re2::RE2::Set::kNoError};
-  if (!engine_->set().Match(piece(text), &found, &info) && info.kind != re2::RE2::Set::kNoError) {
-    return std::nullopt;
-  }
+  const bool failed =
+      !engine_->set().Match(piece(text), &found, &info) && info.kind != re2::RE2::Set::kNoError;
   std::uint64_t rows = 0;
   for (int i : found) rows |= std::uint64_t{1} << i;
   found.clear();  // only the room stays with the thread
+  if (failed) return std::nullopt;
   return rows;
 }
 
