@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,31 @@ enum class TokenType : unsigned char {
 // The variant name ("OpenBrace" ... "Invalid").
 std::string_view token_type_name(TokenType type);
 
+// The owned message of an Invalid token: one pointer, none for every other token, so that a
+// token stays small (a JSON body nested a hundred thousand objects deep keeps a token per
+// level on its key stack). Copies copy the text; an absent message reads as the empty text.
+class Message {
+ public:
+  Message() = default;
+  Message(std::string text)  // NOLINT: assigned from texts as a string member was
+      : text_(text.empty() ? nullptr : std::make_unique<std::string>(std::move(text))) {}
+  Message(const Message& other)
+      : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+  Message(Message&&) noexcept = default;
+  Message& operator=(const Message& other) {
+    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  Message& operator=(Message&&) noexcept = default;
+
+  std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+  operator std::string_view() const { return view(); }  // NOLINT: read as the text
+  bool operator==(const Message& other) const { return view() == other.view(); }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
 // A token and where it stands: `start`/`end` count characters (Unicode scalar values) from
 // 0, `byte_start`/`byte_end` count bytes; both ends are exclusive. A String token spans
 // both quotation marks. `message` is set for Invalid tokens only.
@@ -43,7 +69,7 @@ struct Token {
   std::size_t end = 0;
   std::size_t byte_start = 0;
   std::size_t byte_end = 0;
-  std::string message;
+  Message message;
 
   bool operator==(const Token&) const = default;
 };
