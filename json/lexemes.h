@@ -53,6 +53,7 @@ class Message {
   Message& operator=(Message&&) noexcept = default;
 
   std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+  bool empty() const { return view().empty(); }
   operator std::string_view() const { return view(); }  // NOLINT: read as the text
   bool operator==(const Message& other) const { return view() == other.view(); }
 
