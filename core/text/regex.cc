@@ -286,10 +286,13 @@ std::optional<bool> RegexSet::any_match(std::string_view text) const {
 std::optional<std::uint64_t> RegexSet::matching_rows(std::string_view text) const {
   if (size_ > 64) panic("a set of more than 64 expressions asked for its rows");
   if (size_ == 0) return std::uint64_t{0};
-  // The thread's list, so that a pass allocates nothing of its own once the list has grown.
+  // The thread's list, so that a pass allocates nothing of its own once the list has room.
+  // Room for every index up front: the engine then fills it without reallocating it, so no
+  // memory passes between its allocator and the library's.
   ThreadCopies<re2::RE2::Set>* copies = thread_copies<re2::RE2::Set>();
   std::vector<int> own;
   std::vector<int>& found = copies != nullptr ? copies->found : own;
+  if (found.capacity() < size_) found.reserve(size_);
   re2::RE2::Set::ErrorInfo info{re2::RE2::Set::kNoError};
   const bool failed =
       !engine_->set().Match(piece(text), &found, &info) && info.kind != re2::RE2::Set::kNoError;
