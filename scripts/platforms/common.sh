@@ -32,6 +32,7 @@ platforms_apt_get() {
 }
 
 # Installs Debian packages given as name=version unless that version is installed already.
+# apt's output goes to standard error: callers inside a command substitution print a path.
 ensure_debian_packages() {
   local missing=() spec name version installed
   for spec in "$@"; do
@@ -47,10 +48,12 @@ ensure_debian_packages() {
     platforms_die "missing Debian packages; run as root: apt-get install ${missing[*]}"
   fi
   platforms_log "installing ${missing[*]}"
-  if ! platforms_apt_get install -y -qq --no-install-recommends "${missing[@]}"; then
-    platforms_apt_get update -qq
-    platforms_apt_get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  {
+    if ! platforms_apt_get install -y -qq --no-install-recommends "${missing[@]}"; then
+      platforms_apt_get update -qq
+      platforms_apt_get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+  } >&2
 }
 
 # Installs the npm packages pinned by tools/package-lock.json (integrity checked by npm) into
@@ -102,7 +105,7 @@ ensure_debian_source_lists() {
   chmod 644 "$tmp"
   mv "$tmp" "$file"
   platforms_log "added $file"
-  platforms_apt_get update -qq
+  platforms_apt_get update -qq >&2
 }
 
 # Unpacks a pinned Debian source package (with Debian's patches applied) into
@@ -121,7 +124,7 @@ fetch_debian_source() {
   work=$(mktemp -d "$platforms_cache/src/.fetch.XXXXXX")
   platforms_log "fetching the Debian source package $package $version"
   if ! (cd "$work" && platforms_apt_get source -qq --download-only "$package=$version") >&2; then
-    platforms_apt_get update -qq
+    platforms_apt_get update -qq >&2
     (cd "$work" && platforms_apt_get source -qq --download-only "$package=$version") >&2
   fi
   local dsc
