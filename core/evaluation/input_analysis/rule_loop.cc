@@ -100,19 +100,12 @@ using match_engine::at_most_two;
 }
 
 // The set of the rows of the gated rules that speak for them on every text, when some rule
-// has a test of the texts its rows speak for.
-void add_untested_set(WholeTextSet& whole, const std::vector<Entry*>& gated,
-                      const std::vector<std::string_view>& sources, const RuleTable& table) {
-  std::uint16_t tested = 0;
-  for (const Entry* entry : gated) {
-    if (entry->rule->whole_text_test()) {
-      tested |= static_cast<std::uint16_t>(1u << (entry - table.data()));
-    }
-  }
-  if (tested == 0) return;
+// has a test of the texts its rows speak for (`whole.tested_rules`).
+void add_untested_set(WholeTextSet& whole, const std::vector<std::string_view>& sources) {
+  if (whole.tested_rules == 0) return;
   std::vector<std::string_view> untested;
   for (std::size_t row = 0; row < sources.size(); ++row) {
-    if (((tested >> whole.rule_of_row[row]) & 1) == 0) {
+    if (((whole.tested_rules >> whole.rule_of_row[row]) & 1) == 0) {
       untested.push_back(sources[row]);
       whole.untested_rows.push_back(row);
     }
@@ -175,7 +168,6 @@ void add_whole_text_set(RuleTable& table) {
   }
   shared->rule_of_row = std::move(rule_of_row);
   shared->first_row = first_row;
-  add_untested_set(*shared, gated, sources, table);
   for (Entry* entry : gated) {
     entry->whole_text_set = shared;
     entry->whole_text_test = entry->rule->whole_text_test();
@@ -189,6 +181,7 @@ void add_whole_text_set(RuleTable& table) {
         entry->rule->answers_by_rows() && !entry->whole_text_test &&
         entry->rule->whole_text_rows(*entry->config).size() <= match_engine::kMaxGateRows;
   }
+  add_untested_set(*shared, sources);
 }
 
 // What the whole-text set tells of one text.

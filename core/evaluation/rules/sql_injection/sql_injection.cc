@@ -204,8 +204,11 @@ namespace {
 // The characters of the chains but the "." of "..".
 constexpr CharMask kChainChars = CharMask::of("'\"@+);");
 
-// The separator controls 0x1C to 0x1F, which cleaning replaces (bits of InputTraits::ascii_lo).
-constexpr std::uint64_t kSeparatorControls = std::uint64_t{0xF} << 0x1C;
+// Whether the text holds one of the separator controls 0x1C to 0x1F, which cleaning
+// replaces.
+bool may_hold_separators(const InputTraits& traits) {
+  return (traits.ascii_lo & (std::uint64_t{0xF} << 0x1C)) != 0;
+}
 
 // Bytes at which a chain match can start: the four single characters, "." and ")" of
 // the runs, ASCII digits, and the lead bytes of longer characters (other decimal digits).
@@ -325,7 +328,7 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
     if (traits.has_char('/')) stripped = strip::strip_comments(window);
     if (stripped) window = *stripped;
     std::optional<std::string> separated;
-    if ((traits.ascii_lo & kSeparatorControls) != 0) separated = strip::replace_separators(window);
+    if (may_hold_separators(traits)) separated = strip::replace_separators(window);
     if (separated) window = *separated;
     if (window.size() < 4) continue;
     const std::size_t raw_start = static_cast<std::size_t>(raw.data() - text.data());
@@ -355,8 +358,6 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
   return;
 }
 
-bool windows_are_pieces(std::string_view text) { return !strip::may_clean(text); }
-
 namespace {
 
 // Whether `text` holds exactly one quote, "@" or "+" and none of ";", "." and ")": then it
@@ -382,12 +383,13 @@ bool opens_one_window(std::string_view text, const InputTraits& traits) {
 
 }  // namespace
 
+bool windows_are_pieces(std::string_view text, const InputTraits& traits) {
+  return !may_hold_separators(traits) &&
+         !(traits.has_char('/') && text.find("/*") != std::string_view::npos);
+}
+
 bool set_speaks(std::string_view text, const InputTraits& traits) {
-  // Cleaning needs a comment opener (a "/") or a separator control.
-  if ((traits.ascii_lo & kSeparatorControls) != 0 ||
-      (traits.has_char('/') && text.find("/*") != std::string_view::npos)) {
-    return false;
-  }
+  if (!windows_are_pieces(text, traits)) return false;
   return text.size() > match_engine::kLiteralText || !opens_one_window(text, traits);
 }
 

@@ -30,7 +30,7 @@ void window_matches(const PatternRuleConfig& own, std::string_view text,
 
 // Whether no window of `text` is changed by cleaning, so that every window handed to the
 // table is a piece of the text: no comment opener and no separator control.
-bool windows_are_pieces(std::string_view text);
+bool windows_are_pieces(std::string_view text, const InputTraits& traits);
 
 // Whether the whole-text set is to speak for the rule on `text` (with these traits): its
 // windows are pieces of it, and the set's answer spares more than one window's search (a
